@@ -1,0 +1,144 @@
+#pragma once
+// An entity: a named node of a scene with a Transform (always its first
+// component), a tag, a layer, an active flag and owned components in order.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+class Entity final : public Object {
+public:
+    // Creates a root entity in `scene` (the active scene when null), or a
+    // child of `parent` (in the parent's scene).
+    static Entity* Create(std::string name, Scene* scene = nullptr);
+    static Entity* Create(std::string name, Transform* parent);
+
+    ~Entity() override;
+
+    Transform& GetTransform() { return *transform_; }
+    const Transform& GetTransform() const { return *transform_; }
+    Scene* GetScene() const { return scene_; }
+
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(const std::string& tag) const { return tag_ == tag; }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    // It and every ancestor active.
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    // Adds a component. Its creation hook (and OnEnable) run at once when the
+    // entity is active in the hierarchy, except while a scene is being loaded:
+    // then every creation hook of the scene runs after the whole scene exists.
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        AttachComponent(std::move(owned));
+        return raw;
+    }
+    Component* AttachComponent(std::unique_ptr<Component> component);
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    // Search primitives: matches by predicate, in the engine's order (an
+    // entity's own components in order, then children depth first).
+    using Match = std::function<bool(const Component&)>;
+    Component* FindComponent(const Match& match) const;
+    void CollectComponents(const Match& match, std::vector<Component*>& out) const;
+    // On this entity and below. Without includeInactive, inactive entities and
+    // everything below them are skipped (this entity included).
+    Component* FindComponentInChildren(const Match& match, bool includeInactive) const;
+    void CollectComponentsInChildren(const Match& match, bool includeInactive, std::vector<Component*>& out) const;
+    Component* FindComponentInParent(const Match& match) const;
+
+    template <typename T>
+    T* GetComponent() const {
+        return static_cast<T*>(FindComponent(IsA<T>()));
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<Component*> found;
+        CollectComponents(IsA<T>(), found);
+        return Cast<T>(found);
+    }
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        return Resolve<T>(FindComponentInChildren(IsA<T>(), includeInactive));
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<Component*> found;
+        CollectComponentsInChildren(IsA<T>(), includeInactive, found);
+        return Cast<T>(found);
+    }
+    template <typename T>
+    T* GetComponentInParent() const {
+        return Resolve<T>(FindComponentInParent(IsA<T>()));
+    }
+
+    // Type test used by every search: "of type T or derived", interfaces included.
+    template <typename T>
+    static Match IsA() {
+        return [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    }
+    template <typename T>
+    static T* Resolve(Component* c) {
+        return c ? dynamic_cast<T*>(c) : nullptr;
+    }
+    template <typename T>
+    static std::vector<T*> Cast(const std::vector<Component*>& in) {
+        std::vector<T*> out;
+        out.reserve(in.size());
+        for (Component* c : in) out.push_back(dynamic_cast<T*>(c));
+        return out;
+    }
+
+private:
+    friend class Scene;
+    friend class Runtime;
+    friend class Transform;
+    Entity(std::string name, Scene* scene);
+
+    void SetSceneRecursive(Scene* scene);
+
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform* transform_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+};
+
+template <typename T>
+T* Component::GetComponent() const {
+    return entity_ ? entity_->GetComponent<T>() : nullptr;
+}
+template <typename T>
+std::vector<T*> Component::GetComponents() const {
+    return entity_ ? entity_->GetComponents<T>() : std::vector<T*>{};
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return entity_ ? entity_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return entity_ ? entity_->GetComponentsInChildren<T>(includeInactive) : std::vector<T*>{};
+}
+template <typename T>
+T* Component::GetComponentInParent() const {
+    return entity_ ? entity_->GetComponentInParent<T>() : nullptr;
+}
+
+}  // namespace engine

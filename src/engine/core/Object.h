@@ -1,0 +1,98 @@
+#pragma once
+// Base of everything the engine can destroy: entities, components, data
+// assets and framework services. Liveness is a shared flag so that weak
+// handles (Ref<T>) can tell a destroyed object from a live one without
+// touching its memory.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct Liveness {
+    bool alive = true;
+    // Set by Destroy(); the object stays usable until the end of the frame.
+    bool destroyPending = false;
+};
+
+class Object {
+public:
+    Object();
+    explicit Object(std::string name);
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    int64_t InstanceId() const { return instanceId_; }
+
+    // False once the object has been destroyed (after the deferred destruction
+    // at the end of the frame, or immediately for objects destroyed directly).
+    bool IsAlive() const { return liveness_->alive; }
+    bool IsDestroyPending() const { return liveness_->destroyPending; }
+    const std::shared_ptr<Liveness>& LivenessFlag() const { return liveness_; }
+
+    // Schedules destruction at the end of the current frame. Entities take
+    // their children and components with them.
+    static void Destroy(Object* object);
+
+    // Restarts instance ids at 1, so that runs with the same content number
+    // their objects the same way (ids may appear in logs).
+    static void ResetInstanceIds();
+
+protected:
+    // Called by owners right before the memory goes: flips the liveness flag.
+    void MarkDead() { liveness_->alive = false; }
+    friend class Scene;
+    friend class Entity;
+    friend class DestroyQueue;
+
+private:
+    std::string name_;
+    int64_t instanceId_;
+    std::shared_ptr<Liveness> liveness_;
+};
+
+// Weak handle to an Object. Reads as empty once the object is destroyed, so a
+// handler, callback or routine whose target is gone is skipped instead of
+// being called on freed memory. Copyable, cheap, main-thread only.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) { Reset(object); }
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) {
+        Reset(other.Get());
+    }
+
+    void Reset(T* object = nullptr) {
+        ptr_ = object;
+        flag_ = object ? static_cast<const Object*>(object)->LivenessFlag() : nullptr;
+    }
+
+    T* Get() const { return (flag_ && flag_->alive) ? ptr_ : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    // True when the handle was bound to an object at some point.
+    bool WasBound() const { return flag_ != nullptr; }
+
+    template <typename U>
+    bool operator==(const Ref<U>& other) const {
+        return static_cast<const void*>(Get()) == static_cast<const void*>(other.Get());
+    }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+    bool operator==(const T* other) const { return Get() == other; }
+
+private:
+    T* ptr_ = nullptr;
+    std::shared_ptr<Liveness> flag_;
+};
+
+// True when `object` is a live object; null and destroyed both read as none.
+inline bool IsAlive(const Object* object) { return object && object->IsAlive(); }
+
+}  // namespace engine
