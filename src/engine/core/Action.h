@@ -9,7 +9,7 @@
 namespace engine {
 
 class Action {
-public:
+  public:
     Action() = default;
     // Free callback: no target, always runs.
     template <typename F, typename = std::enable_if_t<std::is_invocable_v<F&>>>
@@ -17,7 +17,8 @@ public:
     // Bound callback: runs only while `target` lives.
     template <typename F>
     Action(const Object* target, F fn) : fn_(std::move(fn)) {
-        if (target) target_ = target->LivenessFlag();
+        if (target)
+            target_ = target->LivenessFlag();
         bound_ = true;
     }
     // Member function of a live object.
@@ -33,14 +34,15 @@ public:
     // Runs the callback unless its target is gone. Returns whether it ran.
     // Exceptions propagate; callers that guard callbacks catch them.
     bool Invoke() const {
-        if (!fn_ || !TargetAlive()) return false;
+        if (!fn_ || !TargetAlive())
+            return false;
         fn_();
         return true;
     }
     void operator()() const { Invoke(); }
     explicit operator bool() const { return HasCallable(); }
 
-private:
+  private:
     std::function<void()> fn_;
     std::shared_ptr<Liveness> target_;
     bool bound_ = false;

@@ -6,6 +6,7 @@
 //   and enabled -> OnDisable -> OnDestroy (only after Awake).
 // An exception escaping a hook is logged and the frame goes on.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -14,7 +15,7 @@
 namespace engine {
 
 class Behaviour : public Component {
-public:
+  public:
     Behaviour() = default;
     ~Behaviour() override;
 
@@ -42,7 +43,10 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+    // Readable class name for logs.
+    std::string GetTypeName() const;
+
+  private:
     friend class Runtime;
     friend class Entity;
     bool enabled_ = true;

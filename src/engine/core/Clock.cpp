@@ -27,7 +27,9 @@ int64_t FromDateTime(int year, int month, int day, int hour, int minute, int sec
     return FromDate(year, month, day) + hour * PerHour + minute * PerMinute + second * PerSecond;
 }
 
-int64_t DayNumber(int64_t t) { return t >= 0 ? t / PerDay : -((-t + PerDay - 1) / PerDay); }
+int64_t DayNumber(int64_t t) {
+    return t >= 0 ? t / PerDay : -((-t + PerDay - 1) / PerDay);
+}
 
 }  // namespace ticks
 
@@ -38,7 +40,8 @@ std::shared_ptr<Clock> g_clock;
 
 Clock& Clock::Current() {
     std::lock_guard lock(g_clockMutex);
-    if (!g_clock) g_clock = std::make_shared<RealClock>();
+    if (!g_clock)
+        g_clock = std::make_shared<RealClock>();
     return *g_clock;
 }
 
@@ -71,7 +74,8 @@ double VirtualClock::MonotonicSeconds() const {
 }
 
 void VirtualClock::Advance(double seconds) {
-    if (!(seconds > 0)) return;
+    if (!(seconds > 0))
+        return;
     now_.fetch_add(static_cast<int64_t>(std::llround(seconds * ticks::PerSecond)), std::memory_order_relaxed);
 }
 

@@ -24,7 +24,7 @@ int64_t DayNumber(int64_t t);
 }  // namespace ticks
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Local date and time.
     virtual int64_t NowTicks() const = 0;
@@ -38,7 +38,7 @@ public:
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     int64_t NowTicks() const override;
     int64_t UtcNowTicks() const override;
     double MonotonicSeconds() const override;
@@ -48,8 +48,9 @@ public:
 // Readable from any thread: the save worker reads it while the main thread
 // advances it.
 class VirtualClock final : public Clock {
-public:
-    static constexpr int64_t DefaultStart = 639'028'224'000'000'000 + 10 * ticks::PerHour;  // 2026-01-01 10:00
+  public:
+    static constexpr int64_t DefaultStart =
+        639'028'224'000'000'000 + 10 * ticks::PerHour;  // 2026-01-01 10:00
 
     explicit VirtualClock(int64_t startTicks = DefaultStart) : now_(startTicks), start_(startTicks) {}
     int64_t NowTicks() const override { return now_.load(std::memory_order_relaxed); }
@@ -59,7 +60,7 @@ public:
     void Advance(double seconds);
     void SetNowTicks(int64_t t) { now_.store(t, std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<int64_t> now_;
     int64_t start_;
 };

@@ -10,7 +10,7 @@ class Entity;
 class Transform;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -32,14 +32,14 @@ public:
     template <typename T>
     T* GetComponentInParent() const;
 
-protected:
+  protected:
     // Runs once the component is on its entity, before any lifecycle hook;
     // used by engine parts to set up state that needs the entity.
     virtual void OnAttached() {}
     // Runs right before the memory goes, after every lifecycle hook.
     virtual void OnDetaching() {}
 
-private:
+  private:
     friend class Entity;
     friend class Runtime;
     Entity* entity_ = nullptr;

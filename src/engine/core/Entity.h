@@ -14,7 +14,7 @@ namespace engine {
 class Scene;
 
 class Entity final : public Object {
-public:
+  public:
     // Creates a root entity in `scene` (the active scene when null), or a
     // child of `parent` (in the parent's scene).
     static Entity* Create(std::string name, Scene* scene = nullptr);
@@ -59,7 +59,8 @@ public:
     // On this entity and below. Without includeInactive, inactive entities and
     // everything below them are skipped (this entity included).
     Component* FindComponentInChildren(const Match& match, bool includeInactive) const;
-    void CollectComponentsInChildren(const Match& match, bool includeInactive, std::vector<Component*>& out) const;
+    void CollectComponentsInChildren(const Match& match, bool includeInactive,
+                                     std::vector<Component*>& out) const;
     Component* FindComponentInParent(const Match& match) const;
 
     template <typename T>
@@ -100,11 +101,12 @@ public:
     static std::vector<T*> Cast(const std::vector<Component*>& in) {
         std::vector<T*> out;
         out.reserve(in.size());
-        for (Component* c : in) out.push_back(dynamic_cast<T*>(c));
+        for (Component* c : in)
+            out.push_back(dynamic_cast<T*>(c));
         return out;
     }
 
-private:
+  private:
     friend class Scene;
     friend class Runtime;
     friend class Transform;

@@ -33,7 +33,8 @@ const char* ToString(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view line) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    for (auto& sink : state.sinks) sink->Write(level, line);
+    for (auto& sink : state.sinks)
+        sink->Write(level, line);
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
@@ -55,7 +56,8 @@ void Log::ClearSinks() {
 }
 
 void ConsoleSink::Write(LogLevel level, std::string_view line) {
-    if (level < minimum_) return;
+    if (level < minimum_)
+        return;
     std::FILE* out = level == LogLevel::Info ? stdout : stderr;
     std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
@@ -65,11 +67,13 @@ void ConsoleSink::Write(LogLevel level, std::string_view line) {
 FileSink::FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
 
 FileSink::~FileSink() {
-    if (file_) std::fclose(file_);
+    if (file_)
+        std::fclose(file_);
 }
 
 void FileSink::Write(LogLevel, std::string_view line) {
-    if (!file_) return;
+    if (!file_)
+        return;
     std::fwrite(line.data(), 1, line.size(), file_);
     std::fputc('\n', file_);
     std::fflush(file_);
@@ -89,7 +93,8 @@ std::vector<std::string> MemorySink::Lines(LogLevel level) const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     for (const auto& e : entries_)
-        if (e.level == level) out.push_back(e.text);
+        if (e.level == level)
+            out.push_back(e.text);
     return out;
 }
 
@@ -111,8 +116,12 @@ void MemorySink::Clear() {
     entries_.clear();
 }
 
-ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<MemorySink>()) { Log::AddSink(sink_); }
+ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<MemorySink>()) {
+    Log::AddSink(sink_);
+}
 
-ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(sink_); }
+ScopedLogCapture::~ScopedLogCapture() {
+    Log::RemoveSink(sink_);
+}
 
 }  // namespace engine

@@ -14,13 +14,13 @@ namespace engine {
 enum class LogLevel { Info, Warning, Error };
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(LogLevel level, std::string_view line) = 0;
 };
 
 class Log {
-public:
+  public:
     static void Write(LogLevel level, std::string_view line);
 
     static void Info(std::string_view line) { Write(LogLevel::Info, line); }
@@ -47,17 +47,17 @@ public:
 
 // Writes info lines to stdout and warnings/errors to stderr, unadorned.
 class ConsoleSink : public LogSink {
-public:
+  public:
     explicit ConsoleSink(LogLevel minimum = LogLevel::Info) : minimum_(minimum) {}
     void Write(LogLevel level, std::string_view line) override;
 
-private:
+  private:
     LogLevel minimum_;
 };
 
 // Appends every line to a file (flushed per line, so a crash keeps the tail).
 class FileSink : public LogSink {
-public:
+  public:
     explicit FileSink(const std::string& path);
     ~FileSink() override;
     FileSink(const FileSink&) = delete;
@@ -65,7 +65,7 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
     void Write(LogLevel level, std::string_view line) override;
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 
@@ -76,7 +76,7 @@ struct LogEntry {
 
 // Keeps every line in memory; tests read it back.
 class MemorySink : public LogSink {
-public:
+  public:
     void Write(LogLevel level, std::string_view line) override;
     std::vector<LogEntry> Entries() const;
     std::vector<std::string> Lines(LogLevel level) const;
@@ -85,14 +85,14 @@ public:
     bool Contains(std::string_view fragment) const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogEntry> entries_;
 };
 
 // Installs a MemorySink for the lifetime of the guard.
 class ScopedLogCapture {
-public:
+  public:
     ScopedLogCapture();
     ~ScopedLogCapture();
     ScopedLogCapture(const ScopedLogCapture&) = delete;
@@ -100,7 +100,7 @@ public:
     MemorySink& sink() { return *sink_; }
     MemorySink* operator->() { return sink_.get(); }
 
-private:
+  private:
     std::shared_ptr<MemorySink> sink_;
 };
 

@@ -16,8 +16,10 @@ Quat Euler(const Vec3& d) {
 
 static float Wrap360(float deg) {
     float r = std::fmod(deg, 360.f);
-    if (r < 0) r += 360.f;
-    if (r >= 360.f - 1e-4f) r = 0.f;
+    if (r < 0)
+        r += 360.f;
+    if (r >= 360.f - 1e-4f)
+        r = 0.f;
     return r;
 }
 
@@ -40,13 +42,15 @@ Vec3 ToEuler(const Quat& qIn) {
 
 Quat AngleAxis(float degrees, const Vec3& axis) {
     const Vec3 n = Normalized(axis);
-    if (SqrMagnitude(n) == 0.f) return Identity;
+    if (SqrMagnitude(n) == 0.f)
+        return Identity;
     return glm::angleAxis(degrees * Deg2Rad, n);
 }
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
     Vec3 f = Normalized(forward);
-    if (SqrMagnitude(f) == 0.f) return Identity;
+    if (SqrMagnitude(f) == 0.f)
+        return Identity;
     Vec3 r = glm::cross(up, f);
     if (SqrMagnitude(r) < 1e-12f) {
         // forward parallel to up: any perpendicular right axis will do.
@@ -63,12 +67,15 @@ Quat LookRotation(const Vec3& forward, const Vec3& up) {
 
 Quat FromToRotation(const Vec3& from, const Vec3& to) {
     const Vec3 a = Normalized(from), b = Normalized(to);
-    if (SqrMagnitude(a) == 0.f || SqrMagnitude(b) == 0.f) return Identity;
+    if (SqrMagnitude(a) == 0.f || SqrMagnitude(b) == 0.f)
+        return Identity;
     const float d = std::clamp(glm::dot(a, b), -1.f, 1.f);
-    if (d > 0.999999f) return Identity;
+    if (d > 0.999999f)
+        return Identity;
     if (d < -0.999999f) {
         Vec3 axis = glm::cross(Right, a);
-        if (SqrMagnitude(axis) < 1e-6f) axis = glm::cross(Up, a);
+        if (SqrMagnitude(axis) < 1e-6f)
+            axis = glm::cross(Up, a);
         return glm::angleAxis(Pi, glm::normalize(axis));
     }
     return glm::angleAxis(std::acos(d), glm::normalize(glm::cross(a, b)));
@@ -81,7 +88,8 @@ float Angle(const Quat& a, const Quat& b) {
 
 float Angle(const Vec3& a, const Vec3& b) {
     const float denom = std::sqrt(SqrMagnitude(a) * SqrMagnitude(b));
-    if (denom < 1e-15f) return 0.f;
+    if (denom < 1e-15f)
+        return 0.f;
     return std::acos(std::clamp(glm::dot(a, b) / denom, -1.f, 1.f)) * Rad2Deg;
 }
 
@@ -91,15 +99,20 @@ float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
     return s < 0 ? -unsignedAngle : unsignedAngle;
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return glm::slerp(a, b, Clamp01(t));
+}
 
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     const float angle = Angle(from, to);
-    if (angle == 0.f) return to;
+    if (angle == 0.f)
+        return to;
     return glm::slerp(from, to, std::min(1.f, maxDegrees / angle));
 }
 
-bool Approximately(const Vec3& a, const Vec3& b) { return SqrMagnitude(a - b) < Epsilon * Epsilon; }
+bool Approximately(const Vec3& a, const Vec3& b) {
+    return SqrMagnitude(a - b) < Epsilon * Epsilon;
+}
 bool Approximately(const Vec2& a, const Vec2& b) {
     const Vec2 d = a - b;
     return glm::dot(d, d) < Epsilon * Epsilon;
@@ -108,33 +121,54 @@ bool Approximately(float a, float b) {
     return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1.1920929e-7f * 8.f);
 }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.f; }
+float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+float Clamp01(float v) {
+    return Clamp(v, 0.f, 1.f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+float InverseLerp(float a, float b, float v) {
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.f;
+}
 float MoveTowards(float current, float target, float maxDelta) {
-    if (std::abs(target - current) <= maxDelta) return target;
+    if (std::abs(target - current) <= maxDelta)
+        return target;
     return current + Sign(target - current) * maxDelta;
 }
-float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.f, length); }
+float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.f, length);
+}
 float PingPong(float t, float length) {
     t = Repeat(t, length * 2.f);
     return length - std::abs(t - length);
 }
 float DeltaAngle(float current, float target) {
     float d = Repeat(target - current, 360.f);
-    if (d > 180.f) d -= 360.f;
+    if (d > 180.f)
+        d -= 360.f;
     return d;
 }
-float Sign(float v) { return v >= 0.f ? 1.f : -1.f; }
+float Sign(float v) {
+    return v >= 0.f ? 1.f : -1.f;
+}
 
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance) {
     const Vec3 d = target - current;
     const float len = Magnitude(d);
-    if (len <= maxDistance || len == 0.f) return target;
+    if (len <= maxDistance || len == 0.f)
+        return target;
     return current + d / len * maxDistance;
 }
 Vec3 ClampMagnitude(const Vec3& v, float maxLength) {
@@ -147,20 +181,33 @@ Vec3 Normalized(const Vec3& v) {
 }
 Vec3 ProjectOnPlane(const Vec3& v, const Vec3& normal) {
     const float sq = SqrMagnitude(normal);
-    if (sq < 1e-15f) return v;
+    if (sq < 1e-15f)
+        return v;
     return v - normal * (glm::dot(v, normal) / sq);
 }
-float Distance(const Vec3& a, const Vec3& b) { return Magnitude(a - b); }
-float Distance(const Vec2& a, const Vec2& b) { return glm::length(a - b); }
-float Magnitude(const Vec3& v) { return std::sqrt(SqrMagnitude(v)); }
-float SqrMagnitude(const Vec3& v) { return glm::dot(v, v); }
+float Distance(const Vec3& a, const Vec3& b) {
+    return Magnitude(a - b);
+}
+float Distance(const Vec2& a, const Vec2& b) {
+    return glm::length(a - b);
+}
+float Magnitude(const Vec3& v) {
+    return std::sqrt(SqrMagnitude(v));
+}
+float SqrMagnitude(const Vec3& v) {
+    return glm::dot(v, v);
+}
 
 Color Lerp(const Color& a, const Color& b, float t) {
     t = Clamp01(t);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-std::string ToString(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
-std::string ToString(const Vec2& v) { return fmt::format("({:.2f}, {:.2f})", v.x, v.y); }
+std::string ToString(const Vec3& v) {
+    return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
+}
+std::string ToString(const Vec2& v) {
+    return fmt::format("({:.2f}, {:.2f})", v.x, v.y);
+}
 
 }  // namespace engine::math

@@ -50,7 +50,9 @@ inline const Quat Identity{1, 0, 0, 0};
 
 // Rotation from Euler angles in degrees: z first, then x, then y.
 Quat Euler(const Vec3& degrees);
-inline Quat Euler(float x, float y, float z) { return Euler(Vec3{x, y, z}); }
+inline Quat Euler(float x, float y, float z) {
+    return Euler(Vec3{x, y, z});
+}
 // Euler angles in degrees, each in [0, 360).
 Vec3 ToEuler(const Quat& q);
 Quat AngleAxis(float degrees, const Vec3& axis);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace engine {
 
@@ -16,7 +17,7 @@ struct Liveness {
 };
 
 class Object {
-public:
+  public:
     Object();
     explicit Object(std::string name);
     virtual ~Object();
@@ -41,14 +42,15 @@ public:
     // their objects the same way (ids may appear in logs).
     static void ResetInstanceIds();
 
-protected:
+  protected:
     // Called by owners right before the memory goes: flips the liveness flag.
     void MarkDead() { liveness_->alive = false; }
     friend class Scene;
     friend class Entity;
     friend class DestroyQueue;
+    friend class Runtime;
 
-private:
+  private:
     std::string name_;
     int64_t instanceId_;
     std::shared_ptr<Liveness> liveness_;
@@ -59,7 +61,7 @@ private:
 // being called on freed memory. Copyable, cheap, main-thread only.
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) { Reset(object); }
@@ -87,12 +89,18 @@ public:
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     bool operator==(const T* other) const { return Get() == other; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<Liveness> flag_;
 };
 
+// Demangled dynamic class name, without namespaces ("engine::Camera" -> "Camera").
+std::string TypeNameOf(const Object& object);
+std::string DemangledName(const std::type_info& type);
+
 // True when `object` is a live object; null and destroyed both read as none.
-inline bool IsAlive(const Object* object) { return object && object->IsAlive(); }
+inline bool IsAlive(const Object* object) {
+    return object && object->IsAlive();
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Scene {
-public:
+  public:
     Scene(std::string name, std::string path, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -31,7 +31,7 @@ public:
     // Destroys every entity now (hooks run), used when the scene is replaced.
     void DestroyAll();
 
-private:
+  private:
     friend class Entity;
     friend class Transform;
     friend class Runtime;
@@ -39,6 +39,9 @@ private:
     void AddRoot(Entity* e, int index = -1);
     void RemoveRoot(Entity* e);
     void Release(Entity* e);  // frees memory of a destroyed entity
+    // Moves ownership of `e` and everything below it to another scene.
+    static void Transfer(Entity* e, Scene& from, Scene& to);
+    std::unique_ptr<Entity> Disown(Entity* e);
 
     std::string name_;
     std::string path_;

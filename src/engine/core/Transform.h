@@ -9,7 +9,7 @@
 namespace engine {
 
 class Transform final : public Component {
-public:
+  public:
     bool IsBuiltIn() const override { return true; }
 
     Transform* Parent() const { return parent_; }
@@ -58,11 +58,14 @@ public:
     void Rotate(const Vec3& eulerDegrees, bool worldSpace = false);
     void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
     void LookAt(const Vec3& worldTarget, const Vec3& worldUp = math::Up);
-    void LookAt(const Transform& target, const Vec3& worldUp = math::Up) { LookAt(target.Position(), worldUp); }
+    void LookAt(const Transform& target, const Vec3& worldUp = math::Up) {
+        LookAt(target.Position(), worldUp);
+    }
 
-private:
+  private:
     friend class Entity;
     friend class Scene;
+    friend class Runtime;
     void DetachFromParent();
 
     Vec3 localPosition_{0, 0, 0};

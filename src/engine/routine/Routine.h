@@ -32,7 +32,7 @@ struct RoutineHandle {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -80,16 +80,18 @@ public:
             return inner;
         }
         void await_resume() const {
-            if (inner && inner.promise().error) std::rethrow_exception(inner.promise().error);
+            if (inner && inner.promise().error)
+                std::rethrow_exception(inner.promise().error);
         }
     };
     NestedAwaiter operator co_await() & { return {handle_}; }
     NestedAwaiter operator co_await() && { return {handle_}; }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     void Reset() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = {};
     }
     Handle handle_;

@@ -5,6 +5,7 @@
 // a frame are staged and join the live queues at the end of the frame.
 #include <memory>
 #include <queue>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -14,7 +15,7 @@
 namespace engine {
 
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() = default;
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -50,10 +51,11 @@ public:
 
     void StopAll();
 
-private:
+  private:
     struct State {
         Routine::Handle top;
         std::shared_ptr<Liveness> owner;  // null for ownerless routines
+        std::string ownerName;
         bool running = false;
         bool stopped = false;
     };
@@ -84,7 +86,7 @@ private:
     std::priority_queue<Delayed, std::vector<Delayed>, std::greater<>> delayed_;
     std::vector<Delayed> delayedStaging_;
     std::vector<Waiter> fixed_;
-    std::vector<Waiter> endOfFrame_;
+    std::vector<Waiter> endOfFrame_, endOfFrameNext_;
     std::vector<Predicate> until_, untilStaging_;
 };
 

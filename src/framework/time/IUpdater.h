@@ -6,7 +6,7 @@ namespace framework {
 // across one tick: a change made here is what the updaters after this one
 // receive in the same tick.
 class IUpdater {
-public:
+  public:
     virtual ~IUpdater() = default;
     virtual void OnUpdate(float& deltaTime) = 0;
 };

@@ -7,7 +7,7 @@
 namespace framework {
 
 class TimeService {
-public:
+  public:
     // Appends; the same updater may stand in the list more than once.
     void Register(IUpdater* obj);
     // Removes the first occurrence, if any.
@@ -19,7 +19,7 @@ public:
 
     const std::vector<IUpdater*>& Updaters() const { return _list; }
 
-private:
+  private:
     std::vector<IUpdater*> _list;
 };
 

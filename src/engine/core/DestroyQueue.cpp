@@ -1,0 +1,20 @@
+#include "engine/core/DestroyQueue.h"
+
+namespace engine {
+
+DestroyQueue& DestroyQueue::Instance() {
+    static DestroyQueue queue;
+    return queue;
+}
+
+void DestroyQueue::Push(Object* object) {
+    pending_.push_back({object, object->LivenessFlag()});
+}
+
+std::vector<DestroyQueue::Entry> DestroyQueue::Take() {
+    std::vector<Entry> out;
+    out.swap(pending_);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,457 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Clock.h"
+#include "engine/core/DestroyQueue.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+Runtime* g_current = nullptr;
+std::unique_ptr<Runtime> g_fallback;
+
+void PreorderActive(Entity* e, std::vector<Entity*>& out) {
+    if (!e->ActiveSelf())
+        return;
+    out.push_back(e);
+    for (Transform* child : e->GetTransform().Children())
+        PreorderActive(child->GetEntity(), out);
+}
+
+void Preorder(Entity* e, std::vector<Entity*>& out) {
+    out.push_back(e);
+    for (Transform* child : e->GetTransform().Children())
+        Preorder(child->GetEntity(), out);
+}
+
+std::vector<Behaviour*> BehavioursOf(Entity* e) {
+    std::vector<Behaviour*> out;
+    for (const auto& c : e->Components()) {
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            out.push_back(b);
+    }
+    return out;
+}
+}  // namespace
+
+bool GuardedCall(const char* what, const Object* subject, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error("{} failed on '{}': {}", what, subject ? subject->Name() : std::string(), e.what());
+    } catch (...) {
+        Log::Error("{} failed on '{}': unknown exception", what, subject ? subject->Name() : std::string());
+    }
+    return false;
+}
+
+namespace {
+// Hook wrapper: logs "Type.Hook failed on 'entity': what".
+template <typename F>
+void CallHook(Behaviour* b, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error("{}.{} failed on '{}': {}", b->GetTypeName(), hook, b->GetEntity()->Name(), e.what());
+    } catch (...) {
+        Log::Error("{}.{} failed on '{}': unknown exception", b->GetTypeName(), hook, b->GetEntity()->Name());
+    }
+}
+}  // namespace
+
+Runtime::Runtime() : scenes_(*this) {}
+
+Runtime::~Runtime() {
+    Runtime* previous = g_current;
+    g_current = this;  // hooks of the last scene may still reach the runtime
+    scenes_.UnloadAll();
+    FlushDestroyed();
+    routines_.StopAll();
+    if (RoutineScheduler::Current() == &routines_)
+        RoutineScheduler::SetCurrent(nullptr);
+    g_current = previous == this ? nullptr : previous;
+}
+
+Runtime& Runtime::Current() {
+    if (!g_current) {
+        if (!g_fallback)
+            g_fallback = std::make_unique<Runtime>();
+        SetCurrent(g_fallback.get());
+    }
+    return *g_current;
+}
+
+Runtime* Runtime::Instance() {
+    return g_current;
+}
+
+void Runtime::SetCurrent(Runtime* runtime) {
+    g_current = runtime;
+    RoutineScheduler::SetCurrent(runtime ? &runtime->routines_ : nullptr);
+}
+
+Runtime::HookId Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
+    const HookId id = nextHookId_++;
+    hooks_.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+void Runtime::RemoveHook(HookId id) {
+    std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void Runtime::RunHooks(FramePhase phase) {
+    // Copied: a hook may add or remove hooks.
+    std::vector<Hook> current;
+    for (const Hook& h : hooks_) {
+        if (h.phase == phase)
+            current.push_back(h);
+    }
+    for (const Hook& h : current)
+        GuardedCall("Frame hook", nullptr, h.fn);
+}
+
+// --- activation -----------------------------------------------------------
+
+Runtime::ActivationBatch::ActivationBatch(Runtime& runtime) : runtime_(runtime) {
+    ++runtime_.batchDepth_;
+}
+
+Runtime::ActivationBatch::~ActivationBatch() {
+    if (--runtime_.batchDepth_ > 0)
+        return;
+    std::vector<Ref<Entity>> entities;
+    std::vector<Ref<Component>> components;
+    std::unordered_set<const Entity*> inBatch;
+    entities.swap(runtime_.batchEntities_);
+    components.swap(runtime_.batchComponents_);
+    inBatch.swap(runtime_.batchSet_);
+    if (discard_)
+        return;
+    // Tops of the batch: entities whose parent was not built in it.
+    std::vector<Entity*> tops;
+    for (const Ref<Entity>& ref : entities) {
+        Entity* e = ref.Get();
+        if (!e)
+            continue;
+        Transform* parent = e->GetTransform().Parent();
+        if (!parent || !inBatch.count(parent->GetEntity()))
+            tops.push_back(e);
+    }
+    if (tops.size() > 1) {
+        // Scene loads build many roots: keep the scene's root order.
+        Scene* scene = tops.front()->GetScene();
+        const bool allRoots = std::all_of(tops.begin(), tops.end(), [&](Entity* e) {
+            return !e->GetTransform().Parent() && e->GetScene() == scene;
+        });
+        if (allRoots && scene) {
+            std::vector<Entity*> ordered;
+            const std::unordered_set<const Entity*> topSet(tops.begin(), tops.end());
+            for (Entity* root : scene->RootEntities()) {
+                if (topSet.count(root))
+                    ordered.push_back(root);
+            }
+            tops = ordered;
+        }
+    }
+    for (Entity* top : tops) {
+        if (top->IsAlive())
+            runtime_.ActivateSubtree(top);
+    }
+    for (const Ref<Component>& ref : components) {
+        auto* b = dynamic_cast<Behaviour*>(ref.Get());
+        if (b && b->GetEntity()->ActiveInHierarchy())
+            runtime_.ActivateBehaviour(b);
+    }
+}
+
+void Runtime::OnEntityCreated(Entity* entity) {
+    if (batchDepth_ > 0) {
+        batchEntities_.emplace_back(entity);
+        batchSet_.insert(entity);
+    }
+}
+
+void Runtime::OnComponentAttached(Component* component) {
+    auto* b = dynamic_cast<Behaviour*>(component);
+    if (!b)
+        return;
+    b->registryIndex_ = static_cast<int64_t>(registry_.size());
+    registry_.push_back(b);
+    ++liveBehaviours_;
+    if (batchDepth_ > 0) {
+        if (!batchSet_.count(b->GetEntity()))
+            batchComponents_.emplace_back(b);
+        return;
+    }
+    if (b->GetEntity()->ActiveInHierarchy())
+        ActivateBehaviour(b);
+}
+
+void Runtime::ActivateSubtree(Entity* root) {
+    if (batchDepth_ > 0)
+        return;
+    std::vector<Entity*> order;
+    PreorderActive(root, order);
+    if (!root->ActiveInHierarchy())
+        return;
+    for (Entity* e : order) {
+        for (Behaviour* b : BehavioursOf(e)) {
+            // A hook earlier in this walk may have deactivated or destroyed it.
+            if (b->IsAlive() && e->ActiveInHierarchy())
+                ActivateBehaviour(b);
+        }
+    }
+}
+
+void Runtime::ActivateBehaviour(Behaviour* b) {
+    if (!b->awoken_) {
+        b->awoken_ = true;
+        CallHook(b, "Awake", [b] { b->Awake(); });
+        if (!b->IsAlive() || b->IsDestroyPending() || !b->GetEntity()->ActiveInHierarchy())
+            return;
+    }
+    if (b->enabled_ && !b->enableCalled_) {
+        b->enableCalled_ = true;
+        CallHook(b, "OnEnable", [b] { b->OnEnable(); });
+        if (!b->started_ && !b->queuedForStart_) {
+            b->queuedForStart_ = true;
+            startQueue_.emplace_back(b);
+        }
+    }
+}
+
+void Runtime::DeactivateBehaviour(Behaviour* b) {
+    b->StopAllRoutines();
+    if (b->enableCalled_) {
+        b->enableCalled_ = false;
+        CallHook(b, "OnDisable", [b] { b->OnDisable(); });
+    }
+}
+
+void Runtime::OnActiveInHierarchyChanged(Entity* root, bool nowActive) {
+    if (batchDepth_ > 0)
+        return;  // the batch's end activates what ends up active
+    if (nowActive) {
+        ActivateSubtree(root);
+        return;
+    }
+    std::vector<Entity*> order;
+    Preorder(root, order);
+    for (Entity* e : order) {
+        for (Behaviour* b : BehavioursOf(e))
+            DeactivateBehaviour(b);
+    }
+}
+
+void Runtime::OnBehaviourEnabledChanged(Behaviour* b) {
+    if (batchDepth_ > 0 || !b->GetEntity()->ActiveInHierarchy())
+        return;
+    if (b->enabled_) {
+        ActivateBehaviour(b);
+    } else {
+        DeactivateBehaviour(b);
+    }
+}
+
+void Runtime::Unregister(Behaviour* b) {
+    if (b->registryIndex_ < 0)
+        return;
+    const auto index = static_cast<size_t>(b->registryIndex_);
+    if (index < registry_.size() && registry_[index] == b)
+        registry_[index] = nullptr;
+    b->registryIndex_ = -1;
+    --liveBehaviours_;
+}
+
+// --- destruction ----------------------------------------------------------
+
+void Runtime::DestroyEntityNow(Entity* entity) {
+    if (!entity || !entity->IsAlive())
+        return;
+    std::vector<Entity*> subtree;
+    Preorder(entity, subtree);
+    std::vector<Ref<Entity>> refs(subtree.begin(), subtree.end());
+    for (Entity* e : subtree) {
+        for (Behaviour* b : BehavioursOf(e)) {
+            if (!b->IsAlive())
+                continue;
+            DeactivateBehaviour(b);
+            if (b->awoken_)
+                CallHook(b, "OnDestroy", [b] { b->OnDestroy(); });
+        }
+    }
+    if (!entity->IsAlive())
+        return;
+    entity->GetTransform().DetachFromParent();
+    Scene* scene = entity->GetScene();
+    for (const Ref<Entity>& ref : refs) {
+        Entity* e = ref.Get();
+        if (!e)
+            continue;
+        for (const auto& c : e->Components()) {
+            c->OnDetaching();
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+                Unregister(b);
+            c->MarkDead();
+        }
+        e->MarkDead();
+    }
+    for (Entity* e : subtree) {
+        if (scene)
+            scene->Release(e);
+    }
+}
+
+void Runtime::DestroyComponentNow(Component* component) {
+    if (!component || !component->IsAlive())
+        return;
+    Entity* entity = component->GetEntity();
+    if (dynamic_cast<Transform*>(component)) {
+        Log::Error("Entity '{}': its Transform cannot be destroyed on its own", entity->Name());
+        return;
+    }
+    if (auto* b = dynamic_cast<Behaviour*>(component)) {
+        DeactivateBehaviour(b);
+        if (b->awoken_)
+            CallHook(b, "OnDestroy", [b] { b->OnDestroy(); });
+        if (!component->IsAlive())
+            return;
+        Unregister(b);
+    }
+    component->OnDetaching();
+    component->MarkDead();
+    auto& list = entity->components_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == component) {
+            list.erase(it);
+            break;
+        }
+    }
+}
+
+void Runtime::FlushDestroyed() {
+    DestroyQueue& queue = DestroyQueue::Instance();
+    // OnDestroy may destroy more; bounded so a hook that re-queues itself
+    // forever cannot hang the frame.
+    for (int round = 0; round < 64 && !queue.Empty(); ++round) {
+        for (const DestroyQueue::Entry& entry : queue.Take()) {
+            Object* object = entry.Live();
+            if (!object)
+                continue;
+            if (auto* e = dynamic_cast<Entity*>(object)) {
+                DestroyEntityNow(e);
+            } else if (auto* c = dynamic_cast<Component*>(object)) {
+                if (c->GetEntity()) {
+                    DestroyComponentNow(c);
+                } else {
+                    c->MarkDead();
+                }
+            } else {
+                object->MarkDead();
+            }
+        }
+    }
+}
+
+// --- the frame ------------------------------------------------------------
+
+template <typename F>
+void Runtime::ForEachUpdating(F&& call) {
+    // By index: behaviours added during the pass are appended and, not having
+    // started, are skipped.
+    for (size_t i = 0; i < registry_.size(); ++i) {
+        Behaviour* b = registry_[i];
+        if (b && b->started_ && b->enabled_ && b->enableCalled_ && b->GetEntity()->ActiveInHierarchy())
+            call(b);
+    }
+}
+
+void Runtime::RunStarts() {
+    while (!startQueue_.empty()) {
+        std::vector<Ref<Behaviour>> batch;
+        batch.swap(startQueue_);
+        for (const Ref<Behaviour>& ref : batch) {
+            Behaviour* b = ref.Get();
+            if (!b)
+                continue;
+            b->queuedForStart_ = false;
+            if (b->started_ || !b->IsActiveAndEnabled() || !b->enableCalled_)
+                continue;
+            b->started_ = true;
+            CallHook(b, "Start", [b] { b->Start(); });
+        }
+    }
+}
+
+void Runtime::RunFixedSteps() {
+    fixedAccumulator_ += time_.deltaTime;
+    const float frameDelta = time_.deltaTime;
+    int steps = 0;
+    const int maxSteps = std::max(1, static_cast<int>(time_.maxDeltaTime / time_.fixedDeltaTime) + 1);
+    while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime && steps < maxSteps) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        ++steps;
+        time_.fixedTime += time_.fixedDeltaTime;
+        time_.inFixedStep = true;
+        time_.deltaTime = time_.fixedDeltaTime;
+        ForEachUpdating([](Behaviour* b) { CallHook(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
+        RunHooks(FramePhase::Physics);
+        routines_.RunFixedStep();
+        time_.inFixedStep = false;
+        time_.deltaTime = frameDelta;
+    }
+    if (steps == maxSteps)
+        fixedAccumulator_ = std::min(fixedAccumulator_, double(time_.fixedDeltaTime));
+}
+
+void Runtime::Step(double dt) {
+    SetCurrent(this);
+    // Clock.
+    const float unscaled = static_cast<float>(std::clamp(dt, 0.0, double(time_.maxDeltaTime)));
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = unscaled;
+    time_.deltaTime = unscaled * time_.timeScale;
+    time_.unscaledTime += unscaled;
+    time_.time += time_.deltaTime;
+    if (virtualClock_)
+        virtualClock_->Advance(unscaled);
+    routines_.BeginFrame(time_.time);
+
+    scenes_.ApplyPendingLoad();
+    RunHooks(FramePhase::Input);
+    RunStarts();
+    RunFixedSteps();
+    ForEachUpdating([](Behaviour* b) { CallHook(b, "Update", [b] { b->Update(); }); });
+    routines_.RunFrameStep();
+    RunHooks(FramePhase::Tweens);
+    ForEachUpdating([](Behaviour* b) { CallHook(b, "LateUpdate", [b] { b->LateUpdate(); }); });
+    RunHooks(FramePhase::Render);
+    ForEachUpdating([](Behaviour* b) { CallHook(b, "OnPostRender", [b] { b->OnPostRender(); }); });
+    routines_.RunEndOfFrame();
+    RunHooks(FramePhase::EndOfFrame);
+    FlushDestroyed();
+    routines_.EndFrame();
+    Compact();
+}
+
+void Runtime::Compact() {
+    if (registry_.size() < 64 || static_cast<int64_t>(registry_.size()) < 2 * liveBehaviours_)
+        return;
+    std::vector<Behaviour*> kept;
+    kept.reserve(static_cast<size_t>(liveBehaviours_));
+    for (Behaviour* b : registry_) {
+        if (!b)
+            continue;
+        b->registryIndex_ = static_cast<int64_t>(kept.size());
+        kept.push_back(b);
+    }
+    registry_.swap(kept);
+}
+
+}  // namespace engine

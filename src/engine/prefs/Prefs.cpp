@@ -1,0 +1,387 @@
+#include "engine/prefs/Prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+Prefs* gCurrent = nullptr;
+
+// Length of the well-formed UTF-8 sequence starting at s[i], or 0. Rejects
+// overlong forms, surrogates and code points above U+10FFFF, as the JSON
+// writer does.
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) return 1;
+    size_t length = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) return 0;
+    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+    for (size_t k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+bool IsValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = Utf8SequenceLength(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// Every byte that starts no well-formed sequence becomes U+FFFD. The file
+// can only hold valid UTF-8, so keys and values are kept in that form in
+// memory too: what a Get returns is what a reload returns.
+std::string ReplaceInvalidUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = Utf8SequenceLength(s, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(s.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+// JSON has no literal for these; they travel as strings.
+constexpr const char* kNaN = "NaN";
+constexpr const char* kInfinity = "Infinity";
+constexpr const char* kNegativeInfinity = "-Infinity";
+
+json FloatToJson(float value) {
+    if (std::isnan(value)) return kNaN;
+    if (std::isinf(value)) return value > 0 ? kInfinity : kNegativeInfinity;
+    // The shortest text that reads back as this float, so the file shows 0.1
+    // rather than the widened 0.10000000149011612.
+    return std::strtod(fmt::format("{}", value).c_str(), nullptr);
+}
+
+bool FloatFromJson(const json& j, float& out) {
+    if (j.is_string()) {
+        const auto& s = j.get_ref<const std::string&>();
+        if (s == kNaN) {
+            out = std::numeric_limits<float>::quiet_NaN();
+        } else if (s == kInfinity) {
+            out = std::numeric_limits<float>::infinity();
+        } else if (s == kNegativeInfinity) {
+            out = -std::numeric_limits<float>::infinity();
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    constexpr double kMax = std::numeric_limits<float>::max();
+    // Halfway between the largest float and the next power of two: anything
+    // below it rounds to a finite float.
+    constexpr double kOverflow = 3.4028235677973366e38;
+    if (std::fabs(d) >= kOverflow) return false;
+    if (std::fabs(d) > kMax) {
+        out = static_cast<float>(d > 0 ? kMax : -kMax);
+    } else {
+        out = static_cast<float>(d);
+    }
+    return true;
+}
+
+// "[json.exception.parse_error.101] parse error at ..." -> "parse error at ...".
+std::string WithoutExceptionTag(const char* what) {
+    std::string_view s = what;
+    if (!s.empty() && s.front() == '[') {
+        const auto close = s.find("] ");
+        if (close != std::string_view::npos) s.remove_prefix(close + 2);
+    }
+    return std::string(s);
+}
+
+bool WriteAll(std::FILE* file, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+// Makes the rename itself durable; a failure here leaves a correct file that
+// a power cut might roll back, so it is not an error worth reporting.
+void SyncDirectory(const std::filesystem::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+Prefs::Prefs(const std::filesystem::path& dataDir) { Open(dataDir); }
+
+Prefs::~Prefs() {
+    Flush();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool Prefs::Open(const std::filesystem::path& dataDir) {
+    Flush();
+    values_.clear();
+    dirty_ = false;
+    writeFailureLogged_ = false;
+    path_ = dataDir / FileName;
+    return Load();
+}
+
+bool Prefs::Load() {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path_, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (ec) {
+        Log::Warning("Preferences file \"{}\" could not be read ({}); starting with empty preferences",
+                     path_.string(), ec.message());
+        return false;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        Log::Warning("Preferences file \"{}\" is not a regular file; starting with empty preferences",
+                     path_.string());
+        return false;
+    }
+
+    std::FILE* file = std::fopen(path_.c_str(), "rb");
+    if (!file) {
+        Log::Warning("Preferences file \"{}\" could not be opened ({}); starting with empty preferences",
+                     path_.string(), std::strerror(errno));
+        return false;
+    }
+    std::string text;
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError) {
+        Log::Warning("Preferences file \"{}\" could not be read; starting with empty preferences",
+                     path_.string());
+        return false;
+    }
+
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {
+        Log::Warning("Preferences file \"{}\" is damaged ({}); starting with empty preferences", path_.string(),
+                     WithoutExceptionTag(e.what()));
+        return false;
+    }
+    if (!root.is_object()) {
+        Log::Warning(
+            "Preferences file \"{}\" is damaged (expected a JSON object of keys, found {}); starting with "
+            "empty preferences",
+            path_.string(), root.type_name());
+        return false;
+    }
+
+    // A bad entry costs only itself: the rest of the store is kept.
+    std::vector<std::string> skipped;
+    for (const auto& [key, entry] : root.items()) {
+        bool ok = entry.is_object() && entry.size() == 1;
+        if (ok) {
+            const auto member = entry.begin();
+            const std::string& type = member.key();
+            const json& value = member.value();
+            if (type == "int" && value.is_number_integer()) {
+                const bool inRange =
+                    value.is_number_unsigned()
+                        ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                        : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                              value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+                ok = inRange;
+                if (ok) values_[key] = static_cast<int32_t>(value.get<int64_t>());
+            } else if (type == "float") {
+                float f = 0;
+                ok = FloatFromJson(value, f);
+                if (ok) values_[key] = f;
+            } else if (type == "string" && value.is_string()) {
+                values_[key] = value.get<std::string>();
+            } else {
+                ok = false;
+            }
+        }
+        if (!ok) skipped.push_back(key);
+    }
+    if (!skipped.empty()) {
+        std::string names;
+        for (size_t i = 0; i < skipped.size() && i < 5; ++i) {
+            names += (i ? ", \"" : "\"") + skipped[i] + "\"";
+        }
+        if (skipped.size() > 5) names += fmt::format(" and {} more", skipped.size() - 5);
+        Log::Warning(
+            "Preferences file \"{}\": skipped {} entries that are not {{\"int\": 32-bit whole number}}, "
+            "{{\"float\": number}} or {{\"string\": text}}: {}",
+            path_.string(), skipped.size(), names);
+    }
+    return true;
+}
+
+template <typename T>
+const T* Prefs::Find(std::string_view key) const {
+    auto it = IsValidUtf8(key) ? values_.find(key) : values_.find(ReplaceInvalidUtf8(key));
+    if (it == values_.end()) return nullptr;
+    return std::get_if<T>(&it->second);
+}
+
+template <typename T>
+void Prefs::Set(std::string_view key, T value) {
+    std::string storedKey = IsValidUtf8(key) ? std::string(key) : ReplaceInvalidUtf8(key);
+    auto it = values_.find(storedKey);
+    if (it == values_.end()) {
+        values_.emplace(std::move(storedKey), Value(std::move(value)));
+        dirty_ = true;
+        return;
+    }
+    Value next(std::move(value));
+    if (it->second != next) {
+        it->second = std::move(next);
+        dirty_ = true;
+    }
+}
+
+bool Prefs::HasKey(std::string_view key) const {
+    return IsValidUtf8(key) ? values_.contains(key) : values_.contains(ReplaceInvalidUtf8(key));
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+    auto it = IsValidUtf8(key) ? values_.find(key) : values_.find(ReplaceInvalidUtf8(key));
+    if (it == values_.end()) return;
+    values_.erase(it);
+    dirty_ = true;
+}
+
+void Prefs::DeleteAll() {
+    values_.clear();
+    // Dirty even when already empty, so a damaged file is replaced too.
+    dirty_ = true;
+}
+
+int32_t Prefs::GetInt(std::string_view key, int32_t defaultValue) const {
+    const auto* v = Find<int32_t>(key);
+    return v ? *v : defaultValue;
+}
+
+float Prefs::GetFloat(std::string_view key, float defaultValue) const {
+    const auto* v = Find<float>(key);
+    return v ? *v : defaultValue;
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) const {
+    const auto* v = Find<std::string>(key);
+    return v ? *v : std::string(defaultValue);
+}
+
+void Prefs::SetInt(std::string_view key, int32_t value) { Set(key, value); }
+
+void Prefs::SetFloat(std::string_view key, float value) { Set(key, value); }
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    if (IsValidUtf8(value)) {
+        Set(key, std::string(value));
+        return;
+    }
+    Log::Warning("Preferences: the text stored under \"{}\" is not valid UTF-8; invalid bytes were replaced by U+FFFD",
+                 ReplaceInvalidUtf8(key));
+    Set(key, ReplaceInvalidUtf8(value));
+}
+
+bool Prefs::Flush() {
+    if (!dirty_ || path_.empty()) return true;
+
+    json root = json::object();
+    for (const auto& [key, value] : values_) {
+        if (const auto* i = std::get_if<int32_t>(&value)) {
+            root[key] = {{"int", *i}};
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            root[key] = {{"float", FloatToJson(*f)}};
+        } else {
+            root[key] = {{"string", std::get<std::string>(value)}};
+        }
+    }
+    const std::string text = root.dump(2) + "\n";
+
+    const std::filesystem::path dir = path_.parent_path();
+    std::filesystem::path temp = path_;
+    temp += ".tmp";
+    std::string failure;
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        failure = fmt::format("cannot create folder \"{}\": {}", dir.string(), ec.message());
+    } else if (std::FILE* file = std::fopen(temp.c_str(), "wb"); !file) {
+        failure = fmt::format("cannot create \"{}\": {}", temp.string(), std::strerror(errno));
+    } else {
+        errno = 0;
+        bool written = WriteAll(file, text) && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+        int writeErrno = errno;
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            writeErrno = errno;
+        }
+        if (!written) {
+            failure = fmt::format("cannot write \"{}\": {}", temp.string(),
+                                  writeErrno ? std::strerror(writeErrno) : "write failed");
+        } else if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+            failure = fmt::format("cannot replace \"{}\": {}", path_.string(), std::strerror(errno));
+        }
+        if (!failure.empty()) std::remove(temp.c_str());
+    }
+
+    if (!failure.empty()) {
+        // The store stays dirty and the next frame retries; one line per
+        // failing stretch is enough.
+        if (!writeFailureLogged_) Log::Error("Preferences not saved: {}", failure);
+        writeFailureLogged_ = true;
+        return false;
+    }
+    SyncDirectory(dir.empty() ? std::filesystem::path(".") : dir);
+    dirty_ = false;
+    writeFailureLogged_ = false;
+    return true;
+}
+
+Prefs& Prefs::Current() {
+    if (gCurrent) return *gCurrent;
+    static Prefs memoryOnly;
+    return memoryOnly;
+}
+
+void Prefs::SetCurrent(Prefs* prefs) { gCurrent = prefs; }
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#pragma once
+// One registration table per class: serialised fields, injection marks,
+// handler marks, callable methods and inspector buttons, in declaration
+// order. The content loader, the framework's container, button wiring and
+// the editor all read this table; nothing is described twice.
+//
+//   class Mover : public Behaviour { float _speed = 1; Ref<Rigidbody> _body; ... };
+//   LIMBER_REFLECT(Mover, engine::Behaviour) {
+//       r.Field("_speed", &Mover::_speed);
+//       r.Get("_body", &Mover::_body);
+//       r.Method("Push", &Mover::Push);
+//   }
+//
+// Registration runs from static initialisers; executables link every module
+// whole so none is dropped.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Object.h"
+
+namespace engine::reflect {
+
+using Json = nlohmann::json;
+class LoadContext;
+class SaveContext;
+
+// Shape of a marked or serialised member: one object, an array
+// (std::vector) or a generic list (reflect::List, see Marks.h).
+enum class Shape { Single, Array, List };
+
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    Enum,
+    ObjectRef,  // entity, component or data asset
+    Struct,     // a registered plain struct
+    Sequence,   // std::vector / List of one of the above
+    Custom
+};
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Custom;
+    FieldKind elementKind = FieldKind::Custom;  // for sequences
+    const std::type_info* valueType = nullptr;  // declared type (element type for sequences)
+    // `self` points at the registering class (ClassInfo::cast gives it).
+    // read returns false after reporting through the context.
+    std::function<bool(void* self, const Json& value, LoadContext& ctx)> read;
+    std::function<Json(const void* self, SaveContext& ctx)> write;
+};
+
+enum class MarkKind { In, Get, GetChild, Find };
+
+struct MarkInfo {
+    std::string field;
+    MarkKind kind = MarkKind::In;
+    Shape shape = Shape::Single;
+    // The field's declared type; for arrays and lists the element type.
+    const std::type_info* declaredType = nullptr;
+    // "Of the declared type or derived", interfaces included.
+    std::function<bool(const Object&)> isA;
+    std::function<void(void* self, Object* value)> assign;                          // Single
+    std::function<void(void* self, const std::vector<Object*>& values)> assignAll;  // Array
+};
+
+struct HandlerInfo {
+    std::string method;
+    const std::type_info* signalType = nullptr;
+    const struct ClassInfo* owner = nullptr;
+    // `signal` points at a value of signalType; the handler receives its own copy.
+    std::function<void(Object* self, const void* signal)> invoke;
+};
+
+struct MethodInfo {
+    std::string name;
+    // Argument kind for wiring: none, or one bool/int/float/string/object.
+    enum class Arg { None, Bool, Int, Float, String, Object } arg = Arg::None;
+    std::function<void(Object* self, const Json& argument, Object* objectArgument)> invoke;
+};
+
+struct ButtonInfo {
+    std::string label;
+    std::function<void(Object* self)> invoke;
+};
+
+struct ClassInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    mutable const ClassInfo* base = nullptr;  // resolved lazily from baseType
+    std::type_index baseType = typeid(void);
+    bool isComponent = false;
+    bool isAbstract = false;
+    bool isStruct = false;
+    std::function<std::unique_ptr<Object>()> create;  // null when abstract or a struct
+    std::function<void*(Object*)> cast;               // Object* -> registering class, as void*
+    std::function<std::shared_ptr<void>()> createStruct;
+
+    std::vector<FieldInfo> fields;
+    std::vector<MarkInfo> marks;
+    std::vector<HandlerInfo> handlers;
+    std::vector<MethodInfo> methods;
+    std::vector<ButtonInfo> buttons;
+
+    const ClassInfo* Base() const;
+    // Walks this class, then each base up the chain.
+    template <typename F>
+    void ForEachLevel(F&& f) const {
+        for (const ClassInfo* c = this; c; c = c->Base())
+            f(*c);
+    }
+    const MethodInfo* FindMethod(const std::string& method) const;
+    const FieldInfo* FindField(const std::string& field) const;
+};
+
+class TypeRegistry {
+  public:
+    static TypeRegistry& Instance();
+
+    ClassInfo& Add(ClassInfo info);
+    const ClassInfo* Find(const std::string& name) const;
+    const ClassInfo* Find(const std::type_info& type) const { return Find(std::type_index(type)); }
+    const ClassInfo* Find(std::type_index type) const;
+    // The most derived registered class of `object` (its dynamic type, or
+    // the nearest registered base when the dynamic type is unregistered).
+    const ClassInfo* ClassOf(const Object& object) const;
+    std::vector<const ClassInfo*> All() const;
+
+  private:
+    std::vector<std::unique_ptr<ClassInfo>> classes_;
+    std::unordered_map<std::string, ClassInfo*> byName_;
+    std::unordered_map<std::type_index, ClassInfo*> byType_;
+};
+
+}  // namespace engine::reflect
