@@ -14,7 +14,8 @@ bool HasUpper(std::string_view s) {
 std::string Lowered(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -25,12 +26,15 @@ void InputState::OnPointerDown(float x, float y) {
     livePointerPosition_ = {x, y};
     // A second press without a release in between (a lost release event)
     // is not a new edge.
-    if (livePointerHeld_) return;
+    if (livePointerHeld_)
+        return;
     livePointerHeld_ = true;
     sawPointerDown_ = true;
 }
 
-void InputState::OnPointerMove(float x, float y) { livePointerPosition_ = {x, y}; }
+void InputState::OnPointerMove(float x, float y) {
+    livePointerPosition_ = {x, y};
+}
 
 void InputState::OnPointerUp(float x, float y) {
     livePointerPosition_ = {x, y};
@@ -38,7 +42,8 @@ void InputState::OnPointerUp(float x, float y) {
 }
 
 void InputState::OnPointerUp() {
-    if (!livePointerHeld_) return;
+    if (!livePointerHeld_)
+        return;
     livePointerHeld_ = false;
     sawPointerUp_ = true;
 }
@@ -46,14 +51,16 @@ void InputState::OnPointerUp() {
 void InputState::OnKeyDown(std::string_view name) {
     KeyRecord& key = keys_[Lowered(name)];
     // Auto-repeat delivers further presses while held: no new edge.
-    if (key.liveHeld) return;
+    if (key.liveHeld)
+        return;
     key.liveHeld = true;
     key.sawDown = true;
 }
 
 void InputState::OnKeyUp(std::string_view name) {
     auto it = keys_.find(Lowered(name));
-    if (it == keys_.end() || !it->second.liveHeld) return;
+    if (it == keys_.end() || !it->second.liveHeld)
+        return;
     it->second.liveHeld = false;
     it->second.sawUp = true;
 }
@@ -72,7 +79,9 @@ void InputState::BeginFrame() {
     }
 }
 
-void InputState::Reset() { *this = InputState{}; }
+void InputState::Reset() {
+    *this = InputState{};
+}
 
 const InputState::KeyRecord* InputState::FindKey(std::string_view name) const {
     auto it = HasUpper(name) ? keys_.find(Lowered(name)) : keys_.find(name);
@@ -95,28 +104,39 @@ bool InputState::KeyUp(std::string_view name) const {
 }
 
 bool InputState::AnyKey() const {
-    if (frame_.pointerHeld) return true;
+    if (frame_.pointerHeld)
+        return true;
     return std::any_of(keys_.begin(), keys_.end(), [](const auto& entry) { return entry.second.held; });
 }
 
 bool InputState::AnyKeyDown() const {
-    if (frame_.pointerDown) return true;
+    if (frame_.pointerDown)
+        return true;
     return std::any_of(keys_.begin(), keys_.end(), [](const auto& entry) { return entry.second.down; });
 }
 
 InputState& Input::Current() {
-    if (gCurrent) return *gCurrent;
+    if (gCurrent)
+        return *gCurrent;
     static InputState idle;
     return idle;
 }
 
-void Input::SetCurrent(InputState* state) { gCurrent = state; }
+void Input::SetCurrent(InputState* state) {
+    gCurrent = state;
+}
 
-bool Input::GetMouseButtonDown(int button) { return button == 0 && Current().PointerDown(); }
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && Current().PointerDown();
+}
 
-bool Input::GetMouseButton(int button) { return button == 0 && Current().PointerHeld(); }
+bool Input::GetMouseButton(int button) {
+    return button == 0 && Current().PointerHeld();
+}
 
-bool Input::GetMouseButtonUp(int button) { return button == 0 && Current().PointerUp(); }
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && Current().PointerUp();
+}
 
 Vec3 Input::MousePosition() {
     const Vec2 p = Current().PointerPosition();

@@ -22,7 +22,7 @@
 namespace engine {
 
 class InputState {
-public:
+  public:
     // Raw events, in the order they happened.
     void OnPointerDown(float x, float y);
     void OnPointerMove(float x, float y);
@@ -57,7 +57,7 @@ public:
     // went up (a touch is reported in the frame it ends), else 0.
     int TouchCount() const { return frame_.pointerHeld || frame_.pointerDown || frame_.pointerUp ? 1 : 0; }
 
-private:
+  private:
     struct KeyRecord {
         bool liveHeld = false;
         bool sawDown = false;  // since the last BeginFrame
@@ -87,7 +87,7 @@ private:
 // The run's input, for game code. Without a state set, one that never
 // receives events (nothing pressed).
 class Input {
-public:
+  public:
     static InputState& Current();
     static void SetCurrent(InputState* state);
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -26,26 +27,34 @@ Prefs* gCurrent = nullptr;
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b0 = byte(i);
-    if (b0 < 0x80) return 1;
+    if (b0 < 0x80)
+        return 1;
     size_t length = 0;
     unsigned char lo = 0x80, hi = 0xBF;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
         length = 2;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         length = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         length = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
     } else {
         return 0;
     }
-    if (i + length > s.size()) return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+    if (i + length > s.size())
+        return 0;
+    if (byte(i + 1) < lo || byte(i + 1) > hi)
+        return 0;
     for (size_t k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
     }
     return length;
 }
@@ -53,7 +62,8 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 bool IsValidUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         const size_t n = Utf8SequenceLength(s, i);
-        if (n == 0) return false;
+        if (n == 0)
+            return false;
         i += n;
     }
     return true;
@@ -84,8 +94,10 @@ constexpr const char* kInfinity = "Infinity";
 constexpr const char* kNegativeInfinity = "-Infinity";
 
 json FloatToJson(float value) {
-    if (std::isnan(value)) return kNaN;
-    if (std::isinf(value)) return value > 0 ? kInfinity : kNegativeInfinity;
+    if (std::isnan(value))
+        return kNaN;
+    if (std::isinf(value))
+        return value > 0 ? kInfinity : kNegativeInfinity;
     // The shortest text that reads back as this float, so the file shows 0.1
     // rather than the widened 0.10000000149011612.
     return std::strtod(fmt::format("{}", value).c_str(), nullptr);
@@ -105,13 +117,15 @@ bool FloatFromJson(const json& j, float& out) {
         }
         return true;
     }
-    if (!j.is_number()) return false;
+    if (!j.is_number())
+        return false;
     const double d = j.get<double>();
     constexpr double kMax = std::numeric_limits<float>::max();
     // Halfway between the largest float and the next power of two: anything
     // below it rounds to a finite float.
     constexpr double kOverflow = 3.4028235677973366e38;
-    if (std::fabs(d) >= kOverflow) return false;
+    if (std::fabs(d) >= kOverflow)
+        return false;
     if (std::fabs(d) > kMax) {
         out = static_cast<float>(d > 0 ? kMax : -kMax);
     } else {
@@ -125,7 +139,8 @@ std::string WithoutExceptionTag(const char* what) {
     std::string_view s = what;
     if (!s.empty() && s.front() == '[') {
         const auto close = s.find("] ");
-        if (close != std::string_view::npos) s.remove_prefix(close + 2);
+        if (close != std::string_view::npos)
+            s.remove_prefix(close + 2);
     }
     return std::string(s);
 }
@@ -138,18 +153,22 @@ bool WriteAll(std::FILE* file, const std::string& text) {
 // a power cut might roll back, so it is not an error worth reporting.
 void SyncDirectory(const std::filesystem::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     ::fsync(fd);
     ::close(fd);
 }
 
 }  // namespace
 
-Prefs::Prefs(const std::filesystem::path& dataDir) { Open(dataDir); }
+Prefs::Prefs(const std::filesystem::path& dataDir) {
+    Open(dataDir);
+}
 
 Prefs::~Prefs() {
     Flush();
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gCurrent == this)
+        gCurrent = nullptr;
 }
 
 bool Prefs::Open(const std::filesystem::path& dataDir) {
@@ -164,7 +183,8 @@ bool Prefs::Open(const std::filesystem::path& dataDir) {
 bool Prefs::Load() {
     std::error_code ec;
     const auto status = std::filesystem::status(path_, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (status.type() == std::filesystem::file_type::not_found)
+        return true;
     if (ec) {
         Log::Warning("Preferences file \"{}\" could not be read ({}); starting with empty preferences",
                      path_.string(), ec.message());
@@ -185,7 +205,8 @@ bool Prefs::Load() {
     std::string text;
     char buffer[8192];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
     const bool readError = std::ferror(file) != 0;
     std::fclose(file);
     if (readError) {
@@ -198,8 +219,8 @@ bool Prefs::Load() {
     try {
         root = json::parse(text);
     } catch (const json::exception& e) {
-        Log::Warning("Preferences file \"{}\" is damaged ({}); starting with empty preferences", path_.string(),
-                     WithoutExceptionTag(e.what()));
+        Log::Warning("Preferences file \"{}\" is damaged ({}); starting with empty preferences",
+                     path_.string(), WithoutExceptionTag(e.what()));
         return false;
     }
     if (!root.is_object()) {
@@ -225,25 +246,29 @@ bool Prefs::Load() {
                         : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                               value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
                 ok = inRange;
-                if (ok) values_[key] = static_cast<int32_t>(value.get<int64_t>());
+                if (ok)
+                    values_[key] = static_cast<int32_t>(value.get<int64_t>());
             } else if (type == "float") {
                 float f = 0;
                 ok = FloatFromJson(value, f);
-                if (ok) values_[key] = f;
+                if (ok)
+                    values_[key] = f;
             } else if (type == "string" && value.is_string()) {
                 values_[key] = value.get<std::string>();
             } else {
                 ok = false;
             }
         }
-        if (!ok) skipped.push_back(key);
+        if (!ok)
+            skipped.push_back(key);
     }
     if (!skipped.empty()) {
         std::string names;
         for (size_t i = 0; i < skipped.size() && i < 5; ++i) {
             names += (i ? ", \"" : "\"") + skipped[i] + "\"";
         }
-        if (skipped.size() > 5) names += fmt::format(" and {} more", skipped.size() - 5);
+        if (skipped.size() > 5)
+            names += fmt::format(" and {} more", skipped.size() - 5);
         Log::Warning(
             "Preferences file \"{}\": skipped {} entries that are not {{\"int\": 32-bit whole number}}, "
             "{{\"float\": number}} or {{\"string\": text}}: {}",
@@ -255,7 +280,8 @@ bool Prefs::Load() {
 template <typename T>
 const T* Prefs::Find(std::string_view key) const {
     auto it = IsValidUtf8(key) ? values_.find(key) : values_.find(ReplaceInvalidUtf8(key));
-    if (it == values_.end()) return nullptr;
+    if (it == values_.end())
+        return nullptr;
     return std::get_if<T>(&it->second);
 }
 
@@ -281,7 +307,8 @@ bool Prefs::HasKey(std::string_view key) const {
 
 void Prefs::DeleteKey(std::string_view key) {
     auto it = IsValidUtf8(key) ? values_.find(key) : values_.find(ReplaceInvalidUtf8(key));
-    if (it == values_.end()) return;
+    if (it == values_.end())
+        return;
     values_.erase(it);
     dirty_ = true;
 }
@@ -307,22 +334,28 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
     return v ? *v : std::string(defaultValue);
 }
 
-void Prefs::SetInt(std::string_view key, int32_t value) { Set(key, value); }
+void Prefs::SetInt(std::string_view key, int32_t value) {
+    Set(key, value);
+}
 
-void Prefs::SetFloat(std::string_view key, float value) { Set(key, value); }
+void Prefs::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
     if (IsValidUtf8(value)) {
         Set(key, std::string(value));
         return;
     }
-    Log::Warning("Preferences: the text stored under \"{}\" is not valid UTF-8; invalid bytes were replaced by U+FFFD",
-                 ReplaceInvalidUtf8(key));
+    Log::Warning(
+        "Preferences: the text stored under \"{}\" is not valid UTF-8; invalid bytes were replaced by U+FFFD",
+        ReplaceInvalidUtf8(key));
     Set(key, ReplaceInvalidUtf8(value));
 }
 
 bool Prefs::Flush() {
-    if (!dirty_ || path_.empty()) return true;
+    if (!dirty_ || path_.empty())
+        return true;
 
     json root = json::object();
     for (const auto& [key, value] : values_) {
@@ -341,7 +374,8 @@ bool Prefs::Flush() {
     temp += ".tmp";
     std::string failure;
     std::error_code ec;
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    if (!dir.empty())
+        std::filesystem::create_directories(dir, ec);
     if (ec) {
         failure = fmt::format("cannot create folder \"{}\": {}", dir.string(), ec.message());
     } else if (std::FILE* file = std::fopen(temp.c_str(), "wb"); !file) {
@@ -360,13 +394,15 @@ bool Prefs::Flush() {
         } else if (std::rename(temp.c_str(), path_.c_str()) != 0) {
             failure = fmt::format("cannot replace \"{}\": {}", path_.string(), std::strerror(errno));
         }
-        if (!failure.empty()) std::remove(temp.c_str());
+        if (!failure.empty())
+            std::remove(temp.c_str());
     }
 
     if (!failure.empty()) {
         // The store stays dirty and the next frame retries; one line per
         // failing stretch is enough.
-        if (!writeFailureLogged_) Log::Error("Preferences not saved: {}", failure);
+        if (!writeFailureLogged_)
+            Log::Error("Preferences not saved: {}", failure);
         writeFailureLogged_ = true;
         return false;
     }
@@ -377,11 +413,14 @@ bool Prefs::Flush() {
 }
 
 Prefs& Prefs::Current() {
-    if (gCurrent) return *gCurrent;
+    if (gCurrent)
+        return *gCurrent;
     static Prefs memoryOnly;
     return memoryOnly;
 }
 
-void Prefs::SetCurrent(Prefs* prefs) { gCurrent = prefs; }
+void Prefs::SetCurrent(Prefs* prefs) {
+    gCurrent = prefs;
+}
 
 }  // namespace engine

@@ -23,7 +23,7 @@
 namespace engine {
 
 class Prefs {
-public:
+  public:
     static constexpr const char* FileName = "prefs.json";
 
     // An in-memory store that never touches the disk.
@@ -70,7 +70,7 @@ public:
     static Prefs& Current();
     static void SetCurrent(Prefs* prefs);
 
-private:
+  private:
     using Value = std::variant<int32_t, float, std::string>;
 
     template <typename T>

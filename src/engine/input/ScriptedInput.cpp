@@ -1,0 +1,179 @@
+#include "engine/input/ScriptedInput.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kTypes = "\"down\", \"move\", \"up\", \"key_down\" or \"key_up\"";
+
+std::string_view Trimmed(std::string_view s) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// "[json.exception.parse_error.101] parse error at ..." -> "parse error at ...".
+std::string WithoutExceptionTag(const char* what) {
+    std::string_view s = what;
+    if (!s.empty() && s.front() == '[') {
+        const auto close = s.find("] ");
+        if (close != std::string_view::npos)
+            s.remove_prefix(close + 2);
+    }
+    return std::string(s);
+}
+
+// Reads one event; on failure returns what was expected.
+std::optional<std::string> ReadEvent(const json& j, ScriptedEvent& event) {
+    if (!j.is_object())
+        return fmt::format("expected a JSON object, found {}", j.type_name());
+
+    const auto frame = j.find("frame");
+    if (frame == j.end())
+        return std::string("expected \"frame\" (a whole number from 1)");
+    const bool frameOk =
+        frame->is_number_unsigned()
+            ? frame->get<uint64_t>() >= 1 && frame->get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX)
+            : frame->is_number_integer() && frame->get<int64_t>() >= 1;
+    if (!frameOk)
+        return fmt::format("expected \"frame\" to be a whole number from 1, found {}", frame->dump());
+    event.frame = frame->get<int64_t>();
+
+    const auto type = j.find("type");
+    if (type == j.end() || !type->is_string())
+        return fmt::format("expected \"type\": one of {}", kTypes);
+    const auto& name = type->get_ref<const std::string&>();
+    using Type = ScriptedEvent::Type;
+    if (name == "down") {
+        event.type = Type::PointerDown;
+    } else if (name == "move") {
+        event.type = Type::PointerMove;
+    } else if (name == "up") {
+        event.type = Type::PointerUp;
+    } else if (name == "key_down") {
+        event.type = Type::KeyDown;
+    } else if (name == "key_up") {
+        event.type = Type::KeyUp;
+    } else {
+        return fmt::format("expected \"type\" to be one of {}, found \"{}\"", kTypes, name);
+    }
+
+    if (event.type == Type::KeyDown || event.type == Type::KeyUp) {
+        const auto key = j.find("key");
+        if (key == j.end() || !key->is_string() || key->get_ref<const std::string&>().empty()) {
+            return fmt::format("expected \"key\" (a key name such as \"space\") for \"{}\"", name);
+        }
+        event.key = key->get<std::string>();
+        return std::nullopt;
+    }
+
+    const auto x = j.find("x");
+    const auto y = j.find("y");
+    if (x == j.end() && y == j.end() && event.type == Type::PointerUp)
+        return std::nullopt;
+    for (const auto& [field, it] : {std::pair{"x", x}, std::pair{"y", y}}) {
+        // Beyond the float range the coordinate cannot be held at all.
+        if (it == j.end() || !it->is_number() || !(std::fabs(it->get<double>()) <= FLT_MAX)) {
+            return fmt::format("expected \"{}\" (pixels, a number) for \"{}\"", field, name);
+        }
+    }
+    event.position = Vec2{x->get<float>(), y->get<float>()};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ScriptedInput::Load(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return fmt::format("{}: cannot open the input script: {}", path.string(), std::strerror(errno));
+    std::string text;
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError)
+        return fmt::format("{}: cannot read the input script", path.string());
+    return Parse(text, path.string());
+}
+
+std::optional<std::string> ScriptedInput::Parse(std::string_view text, std::string_view sourceName) {
+    std::vector<ScriptedEvent> events;
+    size_t lineNumber = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view raw = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++lineNumber;
+
+        const std::string_view line = Trimmed(raw);
+        if (line.empty() || line.front() == '#')
+            continue;
+
+        json j;
+        try {
+            j = json::parse(line);
+        } catch (const json::exception& e) {
+            return fmt::format("{}:{}: expected one JSON object per line ({})", sourceName, lineNumber,
+                               WithoutExceptionTag(e.what()));
+        }
+        ScriptedEvent event;
+        if (auto error = ReadEvent(j, event))
+            return fmt::format("{}:{}: {}", sourceName, lineNumber, *error);
+        events.push_back(std::move(event));
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+    events_ = std::move(events);
+    return std::nullopt;
+}
+
+void ScriptedInput::Feed(int64_t frameIndex, InputState& state) const {
+    const auto first =
+        std::lower_bound(events_.begin(), events_.end(), frameIndex,
+                         [](const ScriptedEvent& e, int64_t frame) { return e.frame < frame; });
+    using Type = ScriptedEvent::Type;
+    for (auto it = first; it != events_.end() && it->frame == frameIndex; ++it) {
+        switch (it->type) {
+            case Type::PointerDown:
+                state.OnPointerDown(it->position->x, it->position->y);
+                break;
+            case Type::PointerMove:
+                state.OnPointerMove(it->position->x, it->position->y);
+                break;
+            case Type::PointerUp:
+                if (it->position) {
+                    state.OnPointerUp(it->position->x, it->position->y);
+                } else {
+                    state.OnPointerUp();
+                }
+                break;
+            case Type::KeyDown:
+                state.OnKeyDown(it->key);
+                break;
+            case Type::KeyUp:
+                state.OnKeyUp(it->key);
+                break;
+        }
+    }
+}
+
+}  // namespace engine
