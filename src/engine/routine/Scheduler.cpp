@@ -208,7 +208,8 @@ void RoutineScheduler::RunEndOfFrame() {
     }
 }
 
-void RoutineScheduler::EndFrame() {
+void RoutineScheduler::BeginFrame(double now) {
+    now_ = now;
     nextFrame_.insert(nextFrame_.end(), nextFrameStaging_.begin(), nextFrameStaging_.end());
     nextFrameStaging_.clear();
     for (Delayed& d : delayedStaging_)
@@ -217,6 +218,9 @@ void RoutineScheduler::EndFrame() {
     for (Predicate& p : untilStaging_)
         until_.push_back(std::move(p));
     untilStaging_.clear();
+}
+
+void RoutineScheduler::EndFrame() {
     endOfFrame_.insert(endOfFrame_.end(), endOfFrameNext_.begin(), endOfFrameNext_.end());
     endOfFrameNext_.clear();
 }

@@ -36,11 +36,13 @@ class RoutineScheduler {
     size_t PendingDelayed() const { return delayed_.size() + delayedStaging_.size(); }
 
     // Frame steps, called by the runtime in frame order.
-    void BeginFrame(double now) { now_ = now; }
+    // Staged waits (registered since the last frame began) join the live
+    // queues here, so a wait never resumes in the frame that registered it.
+    void BeginFrame(double now);
     void RunFixedStep();
     void RunFrameStep();
     void RunEndOfFrame();
-    void EndFrame();  // staged waits join the live queues
+    void EndFrame();  // end-of-frame waits registered during this end of frame move to the next
 
     // Registration from the awaitables.
     void WaitNextFrame(uint64_t root, std::coroutine_handle<> leaf);
