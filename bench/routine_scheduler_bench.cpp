@@ -31,12 +31,14 @@ Routine WakeEverySecond() {
     }
 }
 
-// A frame in which nothing is due, with `pending` delayed waits in the heap.
+// A frame in which nothing is due, with `pending` delayed waits in the heap
+// (wake times far beyond any number of iterations the run may take).
 void BM_FrameNothingDue(benchmark::State& state) {
     RoutineScheduler scheduler;
     RoutineScheduler::SetCurrent(&scheduler);
     const auto pending = static_cast<int>(state.range(0));
-    for (int i = 0; i < pending; ++i) scheduler.Start(SleepLong(1000.f + static_cast<float>(i)), nullptr);
+    for (int i = 0; i < pending; ++i)
+        scheduler.Start(SleepLong(1.0e7f + static_cast<float>(i)), nullptr);
     double now = 0;
     scheduler.BeginFrame(now);
     scheduler.EndFrame();
@@ -58,7 +60,8 @@ void BM_DelayedWakeUps(benchmark::State& state) {
     RoutineScheduler scheduler;
     RoutineScheduler::SetCurrent(&scheduler);
     const auto count = static_cast<int>(state.range(0));
-    for (int i = 0; i < count; ++i) scheduler.Start(WakeEverySecond(), nullptr);
+    for (int i = 0; i < count; ++i)
+        scheduler.Start(WakeEverySecond(), nullptr);
     double now = 0;
     for (auto _ : state) {
         now += 1.0 / 60.0;
@@ -76,7 +79,8 @@ void BM_NextFrameWakeUps(benchmark::State& state) {
     RoutineScheduler scheduler;
     RoutineScheduler::SetCurrent(&scheduler);
     const auto count = static_cast<int>(state.range(0));
-    for (int i = 0; i < count; ++i) scheduler.Start(WakeEveryFrame(), nullptr);
+    for (int i = 0; i < count; ++i)
+        scheduler.Start(WakeEveryFrame(), nullptr);
     double now = 0;
     for (auto _ : state) {
         now += 1.0 / 60.0;
@@ -111,12 +115,15 @@ Bare BareLoop() {
 void BM_BaselineDirectResume(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
     std::vector<std::coroutine_handle<Bare::promise_type>> handles;
-    for (int i = 0; i < count; ++i) handles.push_back(BareLoop().h);
+    for (int i = 0; i < count; ++i)
+        handles.push_back(BareLoop().h);
     for (auto _ : state) {
-        for (auto h : handles) h.resume();
+        for (auto h : handles)
+            h.resume();
     }
     state.SetItemsProcessed(state.iterations() * count);
-    for (auto h : handles) h.destroy();
+    for (auto h : handles)
+        h.destroy();
 }
 BENCHMARK(BM_BaselineDirectResume)->Arg(10'000)->Arg(100'000);
 
