@@ -1,0 +1,9 @@
+#include "framework/di/CameraHandler.h"
+
+namespace framework {
+
+LIMBER_REFLECT_CLASS(CameraHandler, framework::SingleMono);
+
+void CameraHandler::Reflect(engine::reflect::Registrar<CameraHandler>&) {}
+
+}  // namespace framework

@@ -1,0 +1,240 @@
+#include "framework/di/GeneralInstaller.h"
+
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "framework/di/InjectedMono.h"
+#include "framework/signals/SignalBus.h"
+
+namespace framework {
+namespace {
+
+using engine::reflect::ClassInfo;
+using engine::reflect::HandlerInfo;
+using engine::reflect::MarkInfo;
+using engine::reflect::MarkKind;
+using engine::reflect::Shape;
+
+// What the installer does for one concrete class, worked out on its first
+// object and reused: the registration table is fixed once static
+// initialisation is over.
+struct Plan {
+    struct Level {
+        const ClassInfo* info;
+        // Offset of the level's subobject from the Object base. Fixed for a
+        // given concrete class, so the marks' `self` needs no cast per object.
+        std::ptrdiff_t offset;
+    };
+    struct Step {
+        size_t level;
+        const MarkInfo* mark;
+    };
+    std::vector<Level> levels;
+    std::vector<Step> steps;
+    std::vector<const HandlerInfo*> handlers;
+};
+
+int Depth(const ClassInfo& info) {
+    int depth = 0;
+    info.ForEachLevel([&](const ClassInfo&) { ++depth; });
+    return depth;
+}
+
+// The registered class of `obj`: its own, or for a class that never
+// registered, the most derived registered class it is an instance of.
+const ClassInfo* RegisteredClassOf(engine::Object& obj) {
+    const engine::reflect::TypeRegistry& registry = engine::reflect::TypeRegistry::Instance();
+    if (const ClassInfo* exact = registry.ClassOf(obj))
+        return exact;
+    const ClassInfo* best = nullptr;
+    int bestDepth = 0;
+    for (const ClassInfo* info : registry.All()) {
+        if (info->isStruct || !info->cast || !info->cast(&obj))
+            continue;
+        const int depth = Depth(*info);
+        if (depth > bestDepth) {
+            best = info;
+            bestDepth = depth;
+        }
+    }
+    engine::Log::Error("Class {} is not registered for injection; its own marks are not read{}",
+                       engine::TypeNameOf(obj),
+                       best ? " (using those of " + best->name + ")" : std::string());
+    return best;
+}
+
+// Appends the marks of one level, a field marked several times counting
+// only its first mark in the order In, Get, GetChild, Find.
+void AddLevelMarks(Plan& plan, size_t level, const std::vector<MarkInfo>& marks) {
+    std::vector<const MarkInfo*> chosen;
+    for (const MarkInfo& mark : marks) {
+        bool merged = false;
+        for (const MarkInfo*& kept : chosen) {
+            if (kept->field == mark.field) {
+                if (mark.kind < kept->kind)
+                    kept = &mark;
+                merged = true;
+                break;
+            }
+        }
+        if (!merged)
+            chosen.push_back(&mark);
+    }
+    for (const MarkInfo* mark : chosen)
+        plan.steps.push_back({level, mark});
+}
+
+Plan BuildPlan(engine::Object& obj) {
+    Plan plan;
+    const ClassInfo* info = RegisteredClassOf(obj);
+    if (!info)
+        return plan;
+    const ClassInfo* injectedMono = engine::reflect::TypeRegistry::Instance().Find(typeid(InjectedMono));
+    info->ForEachLevel([&](const ClassInfo& level) {
+        void* self = level.cast ? level.cast(&obj) : nullptr;
+        if (!self)
+            return;
+        const size_t index = plan.levels.size();
+        plan.levels.push_back({&level, static_cast<char*>(self) - reinterpret_cast<char*>(&obj)});
+        AddLevelMarks(plan, index, level.marks);
+        if (&level == injectedMono)
+            AddLevelMarks(plan, index, InjectedMono::LateMarks());
+        for (const HandlerInfo& handler : level.handlers) {
+            bool overridden = false;
+            for (const HandlerInfo* seen : plan.handlers) {
+                overridden = overridden || (seen->method == handler.method && seen->signalType &&
+                                            handler.signalType && *seen->signalType == *handler.signalType);
+            }
+            if (!overridden)
+                plan.handlers.push_back(&handler);
+        }
+    });
+    return plan;
+}
+
+const Plan& PlanFor(engine::Object& obj) {
+    // Keyed by the address of the class's type_info: one per concrete class
+    // (at worst two entries for one class, which changes nothing).
+    static std::unordered_map<const std::type_info*, Plan> plans;
+    const std::type_info* type = &typeid(obj);
+    auto it = plans.find(type);
+    if (it == plans.end())
+        it = plans.emplace(type, BuildPlan(obj)).first;
+    return it->second;
+}
+
+void ListNotSupported(const char* text, const Plan::Level& level, const MarkInfo& mark,
+                      const engine::Component& to) {
+    engine::Log::Error("{}: {}.{} on '{}'", text, level.info->name, mark.field,
+                       to.GetEntity() ? to.GetEntity()->Name() : std::string());
+}
+
+void FindInLoadedScenes(const MarkInfo& mark, std::vector<engine::Component*>& out, bool firstOnly) {
+    engine::Runtime* runtime = engine::Runtime::Instance();
+    if (!runtime)
+        return;
+    const engine::Entity::Match match = [&mark](const engine::Component& c) { return mark.isA(c); };
+    for (const auto& scene : runtime->Scenes().Scenes()) {
+        if (firstOnly) {
+            if (engine::Component* c = scene->FindActive(match)) {
+                out.push_back(c);
+                return;
+            }
+        } else {
+            scene->CollectActive(match, out);
+        }
+    }
+}
+
+void ApplySearch(const Plan::Level& level, void* self, const MarkInfo& mark, engine::Component& to) {
+    engine::Entity* entity = to.GetEntity();
+    const engine::Entity::Match match = [&mark](const engine::Component& c) { return mark.isA(c); };
+    if (mark.shape == Shape::List) {
+        ListNotSupported(mark.kind == MarkKind::GetChild ? "Not support for list" : "No support for list",
+                         level, mark, to);
+        return;
+    }
+    std::vector<engine::Component*> found;
+    const bool single = mark.shape == Shape::Single;
+    switch (mark.kind) {
+        case MarkKind::Get:
+            if (single) {
+                if (engine::Component* c = entity->FindComponent(match))
+                    found.push_back(c);
+            } else {
+                entity->CollectComponents(match, found);
+            }
+            break;
+        case MarkKind::GetChild:
+            if (single) {
+                if (engine::Component* c = entity->FindComponentInChildren(match, true))
+                    found.push_back(c);
+            } else {
+                entity->CollectComponentsInChildren(match, false, found);
+            }
+            break;
+        case MarkKind::Find:
+            FindInLoadedScenes(mark, found, single);
+            break;
+        case MarkKind::In:
+            return;
+    }
+    if (single) {
+        mark.assign(self, found.empty() ? nullptr : found.front());
+    } else {
+        mark.assignAll(self, std::vector<engine::Object*>(found.begin(), found.end()));
+    }
+}
+
+void ApplyIn(void* self, const MarkInfo& mark, const std::vector<engine::Ref<engine::Object>>& injection) {
+    if (mark.shape != Shape::Single)
+        return;  // the list holds single objects; an array never matches
+    for (const engine::Ref<engine::Object>& entry : injection) {
+        engine::Object* candidate = entry.Get();
+        if (candidate && typeid(*candidate) == *mark.declaredType) {
+            mark.assign(self, candidate);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void GeneralInstaller::Inject(InjectedMono* to,
+                              const std::vector<engine::Ref<engine::Object>>& injection) const {
+    if (!to)
+        return;
+    const Plan& plan = PlanFor(*to);
+    char* base = reinterpret_cast<char*>(static_cast<engine::Object*>(to));
+    for (const Plan::Step& step : plan.steps) {
+        const Plan::Level& level = plan.levels[step.level];
+        void* self = base + level.offset;
+        if (step.mark->kind == MarkKind::In) {
+            ApplyIn(self, *step.mark, injection);
+        } else {
+            ApplySearch(level, self, *step.mark, *to);
+        }
+    }
+}
+
+void GeneralInstaller::SubscribeSignals(SignalBus& signalBus, engine::Object* to) const {
+    if (!to)
+        return;
+    for (const HandlerInfo* handler : PlanFor(*to).handlers)
+        signalBus.Sub(*handler->signalType, to, handler);
+}
+
+void GeneralInstaller::UnSubscribeSignals(SignalBus& signalBus, engine::Object* to) const {
+    if (!to)
+        return;
+    for (const HandlerInfo* handler : PlanFor(*to).handlers)
+        signalBus.UnSub(*handler->signalType, to, handler);
+}
+
+}  // namespace framework

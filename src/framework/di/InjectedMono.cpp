@@ -1,0 +1,45 @@
+#include "framework/di/InjectedMono.h"
+
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "framework/di/MonoDI.h"
+
+namespace framework {
+
+LIMBER_REFLECT_CLASS(InjectedMono, engine::Behaviour);
+
+void InjectedMono::Reflect(engine::reflect::Registrar<InjectedMono>& r) {
+    r.In("_signalBus", &InjectedMono::_signalBus);
+}
+
+std::vector<engine::reflect::MarkInfo>& InjectedMono::LateMarks() {
+    static std::vector<engine::reflect::MarkInfo> marks;
+    return marks;
+}
+
+void InjectedMono::Awake() {
+    MonoDI* container = MonoDI::Instance();
+    if (!container) {
+        engine::Log::Error("No MonoDI in the loaded scenes: {} on '{}' is not injected", GetTypeName(),
+                           GetEntity()->Name());
+        return;
+    }
+    container->FixDependencies(this);
+}
+
+void InjectedMono::OnDestroy() {
+    if (MonoDI* container = MonoDI::Instance())
+        container->ClearObject(this);
+}
+
+void InjectedMono::OnSyncStartInternal() {
+    OnSyncAfterStart();
+    if (IsActiveAndEnabled())
+        StartRoutine(OnSyncLastCallRoutine());
+}
+
+engine::Routine InjectedMono::OnSyncLastCallRoutine() {
+    co_await engine::NextFrame{};
+}
+
+}  // namespace framework

@@ -1,0 +1,105 @@
+#include "framework/di/MonoDI.h"
+
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "framework/di/InjectedMono.h"
+#include "framework/di/SingleMono.h"
+#include "framework/utils/EntityUtils.h"
+
+namespace framework {
+
+LIMBER_REFLECT_CLASS(MonoDI, engine::Behaviour);
+
+void MonoDI::Reflect(engine::reflect::Registrar<MonoDI>&) {}
+
+engine::Ref<MonoDI> MonoDI::_instance;
+
+MonoDI::MonoDI() : _signal(std::make_unique<SignalBus>()) {}
+
+MonoDI::~MonoDI() = default;
+
+MonoDI* MonoDI::Instance() {
+    if (MonoDI* live = _instance.Get())
+        return live;
+    _instance.Reset();
+    engine::Runtime* runtime = engine::Runtime::Instance();
+    if (!runtime)
+        return nullptr;
+    for (const auto& scene : runtime->Scenes().Scenes()) {
+        if (engine::Component* found = scene->FindActive(engine::Entity::IsA<MonoDI>())) {
+            _instance.Reset(static_cast<MonoDI*>(found));
+            break;
+        }
+    }
+    if (MonoDI* container = _instance.Get()) {
+        container->Init();
+        return container;
+    }
+    return nullptr;
+}
+
+void MonoDI::Init() {
+    if (_initialised)
+        return;
+    _initialised = true;
+    std::vector<engine::Component*> own;
+    GetEntity()->CollectComponentsInChildren([](const engine::Component& c) { return !c.IsBuiltIn(); }, false,
+                                             own);
+    bool singleMonoUnderSystem = false;
+    for (engine::Component* c : own) {
+        _toInject.emplace_back(c);
+        singleMonoUnderSystem = singleMonoUnderSystem || dynamic_cast<SingleMono*>(c) != nullptr;
+    }
+    if (singleMonoUnderSystem)
+        engine::Log::Error(
+            "SingleMono should not be put in System.prefab, please use regular MonoBehaviour!");
+    for (SingleMono* single : EntityUtils::Find<SingleMono>())
+        _toInject.emplace_back(single);
+    _toInject.emplace_back(_signal.get());
+}
+
+void MonoDI::FixDependencies(InjectedMono* injectedMono) {
+    if (!injectedMono)
+        return;
+    _generalInstaller.Inject(injectedMono, _toInject);
+    _generalInstaller.SubscribeSignals(*_signal, injectedMono);
+    if (!_wasStart) {
+        _injectOnStart.emplace_back(injectedMono);
+        return;
+    }
+    injectedMono->OnSyncStart();
+    injectedMono->OnSyncStartInternal();
+}
+
+void MonoDI::ClearObject(InjectedMono* injectedMono) {
+    _generalInstaller.UnSubscribeSignals(*_signal, injectedMono);
+}
+
+void MonoDI::ClearAll() {
+    _signal->Clear();
+}
+
+void MonoDI::Start() {
+    if (_wasStart)
+        return;
+    // Rounds: components created by a step of this pass are appended to the
+    // pending list and get both steps in the next round.
+    while (!_injectOnStart.empty()) {
+        std::vector<engine::Ref<InjectedMono>> round;
+        round.swap(_injectOnStart);
+        for (const engine::Ref<InjectedMono>& ref : round) {
+            if (InjectedMono* component = ref.Get())
+                engine::GuardedCall("OnSyncStart", component, [component] { component->OnSyncStart(); });
+        }
+        for (const engine::Ref<InjectedMono>& ref : round) {
+            if (InjectedMono* component = ref.Get()) {
+                engine::GuardedCall("OnSyncAfterStart", component,
+                                    [component] { component->OnSyncStartInternal(); });
+            }
+        }
+    }
+    _wasStart = true;
+}
+
+}  // namespace framework
