@@ -5,6 +5,7 @@
 // names when EnumNames is specialised), Ref<T> and T* to Objects,
 // std::vector and reflect::List of any of these, and registered structs.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -70,6 +71,23 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     static bool Read(const Json& j, T& v, LoadContext& ctx) {
         if (!j.is_number_integer())
             return ctx.Fail("an integer");
+        // Out-of-range values would otherwise wrap silently (300 into a
+        // uint8_t field reads as 44, -1 into an unsigned one as its maximum).
+        constexpr T lo = std::numeric_limits<T>::min();
+        constexpr T hi = std::numeric_limits<T>::max();
+        bool fits = false;
+        if (j.is_number_unsigned()) {
+            fits = j.get<uint64_t>() <= static_cast<uint64_t>(hi);
+        } else {
+            const int64_t s = j.get<int64_t>();
+            if constexpr (std::is_signed_v<T>) {
+                fits = s >= static_cast<int64_t>(lo) && s <= static_cast<int64_t>(hi);
+            } else {
+                fits = s >= 0 && static_cast<uint64_t>(s) <= static_cast<uint64_t>(hi);
+            }
+        }
+        if (!fits)
+            return ctx.Fail("an integer in " + std::to_string(lo) + ".." + std::to_string(hi));
         v = j.get<T>();
         return true;
     }

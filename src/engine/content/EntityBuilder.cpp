@@ -1,0 +1,384 @@
+#include "engine/content/EntityBuilder.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/content/EntityTemplate.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/reflect/Codec.h"
+
+namespace engine::content {
+namespace {
+
+using nlohmann::json;
+using reflect::PathScope;
+
+constexpr int kLayerCount = 32;
+
+std::string Index(size_t i) {
+    return "[" + std::to_string(i) + "]";
+}
+
+}  // namespace
+
+EntityBuilder::EntityBuilder(ContentLibrary& library, std::string& error)
+    : library_(library), error_(error), reader_(library, error) {}
+
+bool EntityBuilder::CheckKeys(const json& node, std::initializer_list<const char*> keys, const char* what) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const bool known =
+            std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
+        if (!known) {
+            std::string list;
+            for (const char* k : keys)
+                list += (list.empty() ? "" : ", ") + std::string(k);
+            PathScope scope(reader_, it.key());
+            return reader_.FailKey(fmt::format("{} ({})", what, list));
+        }
+    }
+    return true;
+}
+
+bool EntityBuilder::CreateScene(const std::string& file, const json& document, Scene& scene) {
+    buildingScene_ = true;
+    IdScope& top = scopes_.emplace_back();
+    top.file = file;
+    top.root = &document;
+    reader_.SetScope(&top, &document);
+    if (!document.is_object())
+        return reader_.Fail("a scene: {\"entities\": [...]}");
+    if (!CheckKeys(document, {"entities"}, "a key of a scene"))
+        return false;
+    const auto entities = document.find("entities");
+    PathScope scope(reader_, "entities");
+    if (entities == document.end() || !entities->is_array())
+        return reader_.Fail("an array of entities");
+    for (size_t i = 0; i < entities->size(); ++i) {
+        PathScope item(reader_, Index(i));
+        if (!CreateEntity((*entities)[i], top, scene, nullptr))
+            return false;
+    }
+    return true;
+}
+
+Entity* EntityBuilder::CreateCopy(const EntityTemplate& tmpl, Scene& scene, Transform* parent) {
+    externalParent_ = parent;
+    IdScope& top = scopes_.emplace_back();
+    top.file = tmpl.Path();
+    top.root = &tmpl.Document();
+    reader_.SetScope(&top, top.root);
+    PathScope scope(reader_, "entity");
+    templateStack_.push_back(tmpl.Path());
+    Entity* root = CreateEntity(tmpl.Description(), top, scene, parent);
+    templateStack_.pop_back();
+    if (root)
+        records_.push_back({root, std::string(), tmpl.Path()});
+    return root;
+}
+
+Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& scene, Transform* parent) {
+    if (!node.is_object()) {
+        reader_.Fail("an entity object");
+        return nullptr;
+    }
+    if (node.contains("template"))
+        return PlaceTemplate(node, scope, scene, parent);
+    if (!CheckKeys(node, {"id", "name", "active", "tag", "layer", "transform", "components", "children"},
+                   "a key of an entity"))
+        return nullptr;
+    const auto name = node.find("name");
+    if (name == node.end() || !name->is_string()) {
+        PathScope s(reader_, "name");
+        reader_.Fail("the entity's name (a string)");
+        return nullptr;
+    }
+
+    Entity* entity = parent ? Entity::Create(name->get<std::string>(), parent)
+                            : Entity::Create(name->get<std::string>(), &scene);
+    // Destroying the tops of the build on failure takes everything below.
+    if (!parent || parent == externalParent_)
+        created_.emplace_back(entity);
+    if (!ReadId(node, scope, *entity) || !ReadEntityState(node, *entity))
+        return nullptr;
+
+    if (const auto components = node.find("components"); components != node.end()) {
+        PathScope s(reader_, "components");
+        if (!components->is_array()) {
+            reader_.Fail("an array of components");
+            return nullptr;
+        }
+        for (size_t i = 0; i < components->size(); ++i) {
+            PathScope item(reader_, Index(i));
+            if (!CreateComponent((*components)[i], scope, *entity))
+                return nullptr;
+        }
+    }
+    if (const auto children = node.find("children"); children != node.end()) {
+        PathScope s(reader_, "children");
+        if (!children->is_array()) {
+            reader_.Fail("an array of entities");
+            return nullptr;
+        }
+        for (size_t i = 0; i < children->size(); ++i) {
+            PathScope item(reader_, Index(i));
+            if (!CreateEntity((*children)[i], scope, scene, &entity->GetTransform()))
+                return nullptr;
+        }
+    }
+    return entity;
+}
+
+Entity* EntityBuilder::PlaceTemplate(const json& node, IdScope& scope, Scene& scene, Transform* parent) {
+    if (!CheckKeys(node, {"template", "id", "name", "active", "tag", "layer", "transform", "overrides"},
+                   "a key of a template placement"))
+        return nullptr;
+    EntityTemplate* tmpl = nullptr;
+    {
+        PathScope s(reader_, "template");
+        const json& path = node.at("template");
+        if (!path.is_string()) {
+            reader_.Fail("the content path of a template");
+            return nullptr;
+        }
+        std::string nested;
+        tmpl = library_.LoadTemplate(path.get<std::string>(), &nested);
+        if (!tmpl) {
+            reader_.Fail(fmt::format("a template that loads ({})", nested));
+            return nullptr;
+        }
+        if (std::find(templateStack_.begin(), templateStack_.end(), tmpl->Path()) != templateStack_.end()) {
+            reader_.Fail("a template that does not contain itself");
+            return nullptr;
+        }
+    }
+
+    // The copy is read in the template's own scope, then the placement's
+    // keys and overrides are read back in this file's scope.
+    IdScope& inner = scopes_.emplace_back();
+    inner.file = tmpl->Path();
+    inner.root = &tmpl->Document();
+    inner.placedAt = reader_.Where();
+    std::vector<std::string> outerSegments;
+    outerSegments.swap(reader_.Segments());
+    const json* outerBase = scope.root;
+    reader_.SetScope(&inner, inner.root);
+    reader_.PushPath("entity");
+    templateStack_.push_back(tmpl->Path());
+    Entity* root = CreateEntity(tmpl->Description(), inner, scene, parent);
+    templateStack_.pop_back();
+    // Back to this file (an error inside the copy is already worded).
+    reader_.SetScope(&scope, outerBase);
+    reader_.Segments().swap(outerSegments);
+    if (!root)
+        return nullptr;
+
+    if (const auto name = node.find("name"); name != node.end()) {
+        PathScope s(reader_, "name");
+        if (!name->is_string()) {
+            reader_.Fail("the entity's name (a string)");
+            return nullptr;
+        }
+        root->SetName(name->get<std::string>());
+    }
+    if (!ReadId(node, scope, *root) || !ReadEntityState(node, *root))
+        return nullptr;
+    Record record{root, std::string(), tmpl->Path()};
+    if (const auto id = node.find("id"); id != node.end() && IsSceneScope(scope))
+        record.id = id->get<std::string>();
+    records_.push_back(std::move(record));
+
+    if (const auto overrides = node.find("overrides"); overrides != node.end()) {
+        PathScope s(reader_, "overrides");
+        if (!ReadOverrides(*overrides, scope, *root))
+            return nullptr;
+    }
+    return root;
+}
+
+bool EntityBuilder::ReadOverrides(const json& overrides, const IdScope& scope, Entity& root) {
+    if (!overrides.is_object())
+        return reader_.Fail("an object of \"<child path>/<component type>\": {fields}");
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        PathScope s(reader_, it.key());
+        const std::string& key = it.key();
+        const size_t slash = key.rfind('/');
+        const std::string childPath = slash == std::string::npos ? std::string() : key.substr(0, slash);
+        const std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
+        Entity* target = &root;
+        if (!childPath.empty()) {
+            Transform* child = root.GetTransform().Find(childPath);
+            if (!child)
+                return reader_.FailKey(fmt::format("a child path of the copy; \"{}\" has no child \"{}\"",
+                                                   root.Name(), childPath));
+            target = child->GetEntity();
+        }
+        const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().Find(typeName);
+        Component* component = nullptr;
+        if (info && info->isComponent) {
+            for (const auto& c : target->Components()) {
+                if (reflect::TypeRegistry::Instance().ClassOf(*c) == info) {
+                    component = c.get();
+                    break;
+                }
+            }
+        }
+        if (!component)
+            return reader_.FailKey(fmt::format("a component of the copy; \"{}\" has no {}", target->Name(),
+                                               typeName.empty() ? "component type after the '/'" : typeName));
+        if (!it->is_object())
+            return reader_.Fail("an object of fields");
+        pending_.push_back({component, info, &*it, &scope});
+    }
+    return true;
+}
+
+bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& entity) {
+    if (!node.is_object())
+        return reader_.Fail("a component: {\"type\": name, \"enabled\": bool, \"fields\": {...}}");
+    if (!CheckKeys(node, {"type", "enabled", "fields"}, "a key of a component"))
+        return false;
+    Component* component = nullptr;
+    const reflect::ClassInfo* info = nullptr;
+    std::string typeName;
+    {
+        PathScope s(reader_, "type");
+        const auto type = node.find("type");
+        if (type == node.end() || !type->is_string())
+            return reader_.Fail("a component type name");
+        typeName = type->get<std::string>();
+        if (typeName == "Transform")
+            return reader_.Fail("a component other than Transform (every entity has one: use \"transform\")");
+        info = reflect::TypeRegistry::Instance().Find(typeName);
+        if (!info || !info->isComponent)
+            return reader_.Fail("a registered component type");
+        if (!info->create)
+            return reader_.Fail("a component type that can be created (this one is abstract)");
+        std::unique_ptr<Object> object = info->create();
+        auto* created = dynamic_cast<Component*>(object.get());
+        if (!created)
+            return reader_.Fail("a registered component type");
+        object.release();
+        std::unique_ptr<Component> owned(created);
+        component = entity.AttachComponent(std::move(owned));
+        if (!component)
+            return reader_.Fail("a component the entity accepts");
+    }
+
+    if (const auto enabled = node.find("enabled"); enabled != node.end()) {
+        PathScope s(reader_, "enabled");
+        if (!enabled->is_boolean())
+            return reader_.Fail("a boolean");
+        if (!enabled->get<bool>()) {
+            auto* behaviour = dynamic_cast<Behaviour*>(component);
+            if (!behaviour)
+                return reader_.Fail(fmt::format("true: a {} cannot be disabled", typeName));
+            behaviour->SetEnabled(false);
+        }
+    }
+    if (const auto fields = node.find("fields"); fields != node.end())
+        pending_.push_back({component, info, &*fields, &scope});
+    return true;
+}
+
+bool EntityBuilder::ReadId(const json& node, IdScope& scope, Entity& entity) {
+    const auto id = node.find("id");
+    if (id == node.end())
+        return true;
+    PathScope s(reader_, "id");
+    if (!id->is_string() || id->get<std::string>().empty() ||
+        id->get<std::string>().find('/') != std::string::npos)
+        return reader_.Fail("an entity id: a non-empty string without '/'");
+    const std::string text = id->get<std::string>();
+    if (!scope.ids.emplace(text, &entity).second)
+        return reader_.Fail("an id not used before in the file");
+    if (IsSceneScope(scope) && !node.contains("template"))
+        records_.push_back({&entity, text, std::string()});
+    return true;
+}
+
+bool EntityBuilder::ReadEntityState(const json& node, Entity& entity) {
+    if (const auto tag = node.find("tag"); tag != node.end()) {
+        PathScope s(reader_, "tag");
+        if (!tag->is_string())
+            return reader_.Fail("a tag (a string)");
+        entity.SetTag(tag->get<std::string>());
+    }
+    if (const auto layer = node.find("layer"); layer != node.end()) {
+        PathScope s(reader_, "layer");
+        if (!layer->is_number_integer() || layer->get<int64_t>() < 0 || layer->get<int64_t>() >= kLayerCount)
+            return reader_.Fail(fmt::format("a layer number 0..{}", kLayerCount - 1));
+        entity.SetLayer(layer->get<int>());
+    }
+    if (const auto transform = node.find("transform"); transform != node.end()) {
+        PathScope s(reader_, "transform");
+        if (!ReadTransform(*transform, entity.GetTransform()))
+            return false;
+    }
+    if (const auto active = node.find("active"); active != node.end()) {
+        PathScope s(reader_, "active");
+        if (!active->is_boolean())
+            return reader_.Fail("a boolean");
+        // Inside the caller's activation batch this only sets the flag; the
+        // batch's end decides what wakes.
+        entity.SetActive(active->get<bool>());
+    }
+    return true;
+}
+
+bool EntityBuilder::ReadTransform(const json& node, Transform& transform) {
+    if (!node.is_object())
+        return reader_.Fail(
+            "a transform: {\"position\": [x, y, z], \"rotation\": [x, y, z], \"scale\": [x, y, z]}");
+    if (!CheckKeys(node, {"position", "rotation", "scale"}, "a key of a transform"))
+        return false;
+    Vec3 v;
+    if (const auto it = node.find("position"); it != node.end()) {
+        PathScope s(reader_, "position");
+        if (!reflect::ReadFloats(*it, &v.x, 3, reader_, "[x, y, z]"))
+            return false;
+        transform.SetLocalPosition(v);
+    }
+    if (const auto it = node.find("rotation"); it != node.end()) {
+        PathScope s(reader_, "rotation");
+        if (!reflect::ReadFloats(*it, &v.x, 3, reader_, "Euler angles [x, y, z] in degrees"))
+            return false;
+        transform.SetLocalEulerAngles(v);
+    }
+    if (const auto it = node.find("scale"); it != node.end()) {
+        PathScope s(reader_, "scale");
+        if (!reflect::ReadFloats(*it, &v.x, 3, reader_, "[x, y, z]"))
+            return false;
+        transform.SetLocalScale(v);
+    }
+    return true;
+}
+
+bool EntityBuilder::ReadFields() {
+    for (const Pending& p : pending_) {
+        if (!p.target->IsAlive()) {
+            error_ = fmt::format("{}: a component was destroyed while its content was read", p.scope->file);
+            return false;
+        }
+        reader_.SetScope(p.scope, p.fields);
+        if (!reader_.ReadFields(*p.target, *p.info, *p.fields))
+            return false;
+    }
+    return true;
+}
+
+void EntityBuilder::DestroyCreated() {
+    Runtime& runtime = Runtime::Current();
+    for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+        if (Entity* e = it->Get())
+            runtime.DestroyEntityNow(e);
+    }
+    created_.clear();
+    records_.clear();
+}
+
+}  // namespace engine::content

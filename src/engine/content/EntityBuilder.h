@@ -1,0 +1,84 @@
+#pragma once
+// Builds entities from scene and template descriptions in two passes: first
+// every entity (transform, tag, layer, active flag) and every component,
+// then every component's fields, so that references may point forward in the
+// file. The caller holds a Runtime::ActivationBatch around both passes, so no
+// creation hook runs before the whole description exists.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/FieldReader.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Component;
+class Entity;
+class Scene;
+class Transform;
+}  // namespace engine
+
+namespace engine::content {
+
+class ContentLibrary;
+class EntityTemplate;
+
+class EntityBuilder {
+  public:
+    // What a build learned about its entities, for saving them back: the id
+    // an entity has in the scene file, and the template a copy came from.
+    struct Record {
+        Entity* entity = nullptr;
+        std::string id;            // empty unless it is an id of the scene file
+        std::string templatePath;  // empty unless the entity is a template copy's root
+    };
+
+    // The first error goes to `error`; the JSON documents passed in must
+    // outlive the builder (it points into them).
+    EntityBuilder(ContentLibrary& library, std::string& error);
+
+    // First pass over a scene file: its root entities go into `scene`.
+    bool CreateScene(const std::string& file, const nlohmann::json& document, Scene& scene);
+    // First pass for one copy of `tmpl` under `parent` (a root of `scene`
+    // when null). Returns the copy's root, or null.
+    Entity* CreateCopy(const EntityTemplate& tmpl, Scene& scene, Transform* parent);
+    // Second pass: every component's fields.
+    bool ReadFields();
+    // Destroys whatever the first pass created (after a failure).
+    void DestroyCreated();
+
+    const std::vector<Record>& Records() const { return records_; }
+
+  private:
+    struct Pending {
+        Component* target;
+        const reflect::ClassInfo* info;
+        const nlohmann::json* fields;
+        const IdScope* scope;
+    };
+
+    Entity* CreateEntity(const nlohmann::json& node, IdScope& scope, Scene& scene, Transform* parent);
+    Entity* PlaceTemplate(const nlohmann::json& node, IdScope& scope, Scene& scene, Transform* parent);
+    bool CreateComponent(const nlohmann::json& node, IdScope& scope, Entity& entity);
+    bool ReadOverrides(const nlohmann::json& overrides, const IdScope& scope, Entity& root);
+    bool ReadId(const nlohmann::json& node, IdScope& scope, Entity& entity);
+    bool ReadEntityState(const nlohmann::json& node, Entity& entity);
+    bool ReadTransform(const nlohmann::json& node, Transform& transform);
+    bool CheckKeys(const nlohmann::json& node, std::initializer_list<const char*> keys, const char* what);
+    bool IsSceneScope(const IdScope& scope) const { return buildingScene_ && &scope == &scopes_.front(); }
+
+    ContentLibrary& library_;
+    std::string& error_;
+    FieldReader reader_;
+    std::deque<IdScope> scopes_;  // a deque: Pending entries point at scopes
+    std::vector<Pending> pending_;
+    std::vector<Ref<Entity>> created_;  // entities whose parent this build did not create
+    std::vector<std::string> templateStack_;
+    std::vector<Record> records_;
+    Transform* externalParent_ = nullptr;  // the parent a copy goes under
+    bool buildingScene_ = false;
+};
+
+}  // namespace engine::content

@@ -1,0 +1,287 @@
+#include "engine/content/FieldReader.h"
+
+#include <fmt/format.h>
+
+#include "engine/content/ContentFile.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Entity.h"
+
+namespace engine::content {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kReferenceForms =
+    "a reference: null, {\"ref\": id}, {\"ref\": id, \"component\": type}, {\"asset\": path} or "
+    "{\"template\": path}";
+
+bool IsIndexSegment(const std::string& s) {
+    return s.size() >= 3 && s.front() == '[' && s.back() == ']';
+}
+
+bool IsPlainName(const std::string& s) {
+    if (s.empty())
+        return false;
+    for (char c : s) {
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Depth-first search for the node at `target`, writing its path. Only runs
+// when an error is reported, so successful loads never pay for paths.
+bool FindPath(const json& node, const json* target, std::string& path) {
+    if (&node == target)
+        return true;
+    const size_t mark = path.size();
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            AppendPathSegment(path, it.key());
+            if (FindPath(*it, target, path))
+                return true;
+            path.resize(mark);
+        }
+    } else if (node.is_array()) {
+        for (size_t i = 0; i < node.size(); ++i) {
+            AppendPathSegment(path, "[" + std::to_string(i) + "]");
+            if (FindPath(node[i], target, path))
+                return true;
+            path.resize(mark);
+        }
+    }
+    return false;
+}
+
+const json* Walk(const json* node, const std::vector<std::string>& segments) {
+    for (const std::string& s : segments) {
+        if (!node)
+            return nullptr;
+        if (IsIndexSegment(s) && node->is_array()) {
+            size_t index = 0;
+            try {
+                index = std::stoul(s.substr(1, s.size() - 2));
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+            node = index < node->size() ? &(*node)[index] : nullptr;
+        } else if (node->is_object()) {
+            const auto it = node->find(s);
+            node = it == node->end() ? nullptr : &*it;
+        } else {
+            return nullptr;
+        }
+    }
+    return node;
+}
+
+}  // namespace
+
+void AppendPathSegment(std::string& path, const std::string& segment) {
+    if (IsIndexSegment(segment)) {
+        path += segment;
+    } else if (IsPlainName(segment)) {
+        if (!path.empty())
+            path += '.';
+        path += segment;
+    } else {
+        path += "[" + json(segment).dump() + "]";
+    }
+}
+
+std::string FieldNames(const reflect::ClassInfo& info) {
+    std::string names;
+    info.ForEachLevel([&](const reflect::ClassInfo& level) {
+        for (const reflect::FieldInfo& f : level.fields)
+            names += (names.empty() ? "" : ", ") + f.name;
+    });
+    return names.empty() ? "none" : names;
+}
+
+void FieldReader::SetScope(const IdScope* scope, const json* base) {
+    scope_ = scope;
+    base_ = base;
+    segments_.clear();
+}
+
+std::string FieldReader::CurrentPath() const {
+    std::string path;
+    if (scope_ && scope_->root && base_ && base_ != scope_->root)
+        FindPath(*scope_->root, base_, path);
+    for (const std::string& s : segments_)
+        AppendPathSegment(path, s);
+    return path;
+}
+
+std::string FieldReader::Where() const {
+    const std::string path = CurrentPath();
+    const std::string file = scope_ ? scope_->file : std::string();
+    return path.empty() ? file : file + ": " + path;
+}
+
+bool FieldReader::Report(const std::string& expected, bool quoteValue) {
+    if (!error_.empty())
+        return false;
+    const std::string path = CurrentPath();
+    std::string message = scope_ ? scope_->file + ": " : std::string();
+    if (!path.empty())
+        message += path + ": ";
+    message += "expected " + expected;
+    if (quoteValue) {
+        if (const json* value = Walk(base_, segments_))
+            message += ", got " + ShortJson(*value);
+    }
+    if (scope_ && !scope_->placedAt.empty())
+        message += " (in the copy placed at " + scope_->placedAt + ")";
+    error_ = std::move(message);
+    return false;
+}
+
+Entity* FieldReader::FindId(const std::string& id) const {
+    if (!scope_)
+        return nullptr;
+    if (const auto it = scope_->ids.find(id); it != scope_->ids.end())
+        return it->second;
+    // "<id>/<child path>" reaches into a template copy placed in this file.
+    const size_t slash = id.find('/');
+    if (slash == std::string::npos)
+        return nullptr;
+    const auto it = scope_->ids.find(id.substr(0, slash));
+    if (it == scope_->ids.end())
+        return nullptr;
+    Transform* child = it->second->GetTransform().Find(id.substr(slash + 1));
+    return child ? child->GetEntity() : nullptr;
+}
+
+bool FieldReader::ResolveObject(const json& value, const std::function<bool(const Object&)>& isA,
+                                const std::string& typeName, Object*& out) {
+    out = nullptr;
+    if (value.is_null())
+        return true;
+    if (!value.is_object())
+        return Fail(kReferenceForms);
+    const bool hasRef = value.contains("ref");
+    const int forms = int(hasRef) + int(value.contains("asset")) + int(value.contains("template"));
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const std::string& key = it.key();
+        const bool known =
+            key == "ref" || key == "asset" || key == "template" || (key == "component" && hasRef);
+        if (!known) {
+            reflect::PathScope scope(*this, key);
+            return FailKey(kReferenceForms);
+        }
+    }
+    if (forms != 1)
+        return Fail(kReferenceForms);
+    if (hasRef)
+        return ResolveEntity(value, isA, typeName, out);
+
+    const bool isAsset = value.contains("asset");
+    const char* key = isAsset ? "asset" : "template";
+    reflect::PathScope scope(*this, key);
+    const json& pathValue = value.at(key);
+    if (!pathValue.is_string())
+        return Fail(isAsset ? "the content path of a data asset" : "the content path of a template");
+    std::string nested;
+    DataAsset* asset = isAsset ? library_.LoadAsset(pathValue.get<std::string>(), &nested)
+                               : library_.LoadTemplate(pathValue.get<std::string>(), &nested);
+    if (!asset)
+        return Fail(fmt::format("{} that loads ({})", isAsset ? "a data asset" : "a template", nested));
+    if (!isA(*asset))
+        return Fail(fmt::format("a {}; that file holds a {}", typeName, TypeNameOf(*asset)));
+    out = asset;
+    return true;
+}
+
+bool FieldReader::ResolveEntity(const json& value, const std::function<bool(const Object&)>& isA,
+                                const std::string& typeName, Object*& out) {
+    const json& idValue = value.at("ref");
+    Entity* entity = nullptr;
+    std::string id;
+    {
+        reflect::PathScope scope(*this, "ref");
+        if (!scope_ || !scope_->hasEntities)
+            return Fail("no entity reference: a data asset file has no entities");
+        if (!idValue.is_string())
+            return Fail("an entity id (a string)");
+        id = idValue.get<std::string>();
+        entity = FindId(id);
+        if (!entity)
+            return Fail("the id of an entity in " + scope_->file);
+    }
+
+    const auto componentIt = value.find("component");
+    if (componentIt == value.end()) {
+        if (isA(*entity)) {
+            out = entity;
+            return true;
+        }
+        for (const auto& c : entity->Components()) {
+            if (isA(*c)) {
+                out = c.get();
+                return true;
+            }
+        }
+        reflect::PathScope scope(*this, "ref");
+        return Fail(fmt::format("an entity with a {} component", typeName));
+    }
+
+    reflect::PathScope scope(*this, "component");
+    if (!componentIt->is_string())
+        return Fail("a component type name");
+    const std::string typeText = componentIt->get<std::string>();
+    Component* found = nullptr;
+    if (typeText == "Transform") {
+        found = &entity->GetTransform();
+    } else {
+        const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().Find(typeText);
+        if (!info || !info->isComponent)
+            return Fail("a registered component type");
+        for (const auto& c : entity->Components()) {
+            if (info->cast(c.get())) {
+                found = c.get();
+                break;
+            }
+        }
+        if (!found)
+            return Fail(fmt::format("a component type that entity \"{}\" has", id));
+    }
+    if (!isA(*found))
+        return Fail(fmt::format("a component that is a {}", typeName));
+    out = found;
+    return true;
+}
+
+bool FieldReader::ReadFields(Object& target, const reflect::ClassInfo& info, const json& fields) {
+    if (!fields.is_object())
+        return Fail("an object of fields");
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const reflect::FieldInfo* field = nullptr;
+        const reflect::ClassInfo* owner = nullptr;
+        for (const reflect::ClassInfo* level = &info; level && !field; level = level->Base()) {
+            for (const reflect::FieldInfo& f : level->fields) {
+                if (f.name == it.key()) {
+                    field = &f;
+                    owner = level;
+                    break;
+                }
+            }
+        }
+        reflect::PathScope scope(*this, it.key());
+        if (!field)
+            return FailKey(fmt::format("a field of {} ({})", info.name, FieldNames(info)));
+        void* self = owner->cast ? owner->cast(&target) : nullptr;
+        if (!self)
+            return FailKey(fmt::format("a field of {}; the object is a {}", info.name, TypeNameOf(target)));
+        if (!field->read(self, *it, *this)) {
+            if (error_.empty())
+                Fail("a valid value for " + field->name);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace engine::content
