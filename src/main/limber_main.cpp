@@ -1,3 +1,62 @@
+// limber: the game. Plays in a window by default; headless runs (tests,
+// benchmarks, the autoplay demo) simulate time at a fixed frame rate.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/app/Host.h"
 #include "engine/core/Log.h"
 
-int main() { return 0; }
+int main(int argc, char** argv) {
+    engine::app::HostOptions options;
+    CLI::App cli{"Limber: a pose-puzzle game. Drag the figure's limbs onto the targets."};
+    cli.add_flag("--headless", options.headless, "Run without a window, on simulated time");
+    int64_t frames = -1;
+    cli.add_option("--frames", frames, "Number of frames to run (headless default: 600)");
+    cli.add_option("--fixed-dt", options.fixedDt, "Frame time of headless runs in seconds")
+        ->default_val(1.0 / 60.0)
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--autoplay", options.autoplayLevels, "Play levels by themselves (optionally: how many)")
+        ->expected(0, 1);
+    cli.add_option("--input", options.inputFile, "Scripted pointer and key events by frame (JSON lines)");
+    cli.add_option("--remote", options.remote, "Remote configuration value KEY=VALUE (repeatable)");
+    cli.add_option("--ads", options.ads, "Advert stand-in settings KEY=VALUE,...");
+    cli.add_option("--seed", options.seed, "Seed of the random generator");
+    cli.add_option("--data-dir", options.dataDir, "User data folder (default: $XDG_DATA_HOME/limber)");
+    cli.add_option("--content", options.contentDir, "Content folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--scene", options.scene, "Start from this scene (path inside the content folder)");
+    cli.add_option("--screenshot", options.screenshot, "Write a PNG of frame --at-frame to this file");
+    cli.add_option("--at-frame", options.screenshotFrame, "Frame of the screenshot")->default_val(2);
+    cli.add_flag("--editor", options.editor, "Open the level editor");
+    cli.add_option("--log-file", options.logFile, "Also write the log to this file");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    options.autoplay = cli.count("--autoplay") > 0;
+    if (frames >= 0)
+        options.frames = frames;
+
+    auto console = std::make_shared<engine::ConsoleSink>();
+    engine::Log::AddSink(console);
+    if (!options.headless) {
+        engine::Log::Info("No window mode in this build: running headless");
+        options.headless = true;
+    }
+
+    int code = 0;
+    {
+        engine::app::Host host(options);
+        if (!host.Init()) {
+            code = 1;
+        } else {
+            const engine::app::RunSummary summary = host.Run();
+            engine::Log::Info(summary.Line());
+            code = summary.ok ? 0 : 1;
+        }
+    }
+    engine::Log::RemoveSink(console);
+    return code;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The executable's run: sets up the log, the data folder, prefs, input, the
+// clock and the content, loads the first scene and drives the frame loop.
+// Headless runs use the virtual clock and a fixed frame time, so the same
+// options, input script, seed and content give the same run every time.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/HostOptions.h"
+
+namespace engine {
+class Runtime;
+class InputState;
+class Prefs;
+class VirtualClock;
+class FileSink;
+class ConsoleSink;
+class ScriptedInput;
+namespace content {
+class ContentLibrary;
+}
+}  // namespace engine
+
+namespace engine::app {
+
+struct RunSummary {
+    int64_t frames = 0;
+    std::string scene;
+    double simulatedSeconds = 0;
+    bool ok = true;
+    std::string Line() const;  // the one summary line of a headless run
+};
+
+class Host {
+  public:
+    explicit Host(HostOptions options);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Prepares the run; false (logged) when it cannot start, e.g. an
+    // unreadable input script or content without a build list.
+    bool Init();
+    // Runs frames until the frame budget is spent or Quit() is called.
+    RunSummary Run();
+    // Runs one frame of the loop (tests drive the host this way).
+    void StepFrame();
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    const HostOptions& Options() const { return options_; }
+    Runtime& GetRuntime() { return *runtime_; }
+    InputState& Input() { return *input_; }
+    Prefs& GetPrefs() { return *prefs_; }
+    content::ContentLibrary& Content() { return *content_; }
+    const std::filesystem::path& DataDir() const { return dataDir_; }
+    double FrameTime() const { return options_.fixedDt; }
+
+    // The host of this run, or null outside one.
+    static Host* Current();
+
+    // Start-up hooks registered by modules (from static initialisers): they
+    // run after the content is installed and before the first scene loads,
+    // like a game's "before the first scene" entry points. Order: by name.
+    using StartupHook = std::function<void(Host&)>;
+    static bool RegisterStartupHook(const std::string& name, StartupHook hook);
+    // Extra per-frame hooks of the loop (a window's event pump, a renderer's
+    // present); `before` runs before the runtime's step, `after` after it.
+    void AddLoopHook(std::function<void()> before, std::function<void()> after);
+
+  private:
+    HostOptions options_;
+    std::filesystem::path dataDir_;
+    std::unique_ptr<Runtime> runtime_;
+    std::unique_ptr<InputState> input_;
+    std::unique_ptr<ScriptedInput> script_;
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<content::ContentLibrary> content_;
+    std::shared_ptr<VirtualClock> clock_;
+    std::shared_ptr<ConsoleSink> console_;
+    std::shared_ptr<FileSink> fileLog_;
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> loopHooks_;
+    bool quitRequested_ = false;
+    bool initialised_ = false;
+};
+
+}  // namespace engine::app

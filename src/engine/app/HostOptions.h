@@ -1,0 +1,39 @@
+#pragma once
+// Everything the command line decides about a run. Game modules read the
+// values meant for them (remote values, advert settings, autoplay) through
+// Host::CurrentOptions().
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine::app {
+
+struct HostOptions {
+    bool headless = false;
+    // Frames to run; unset: headless runs stop after DefaultHeadlessFrames,
+    // window runs go until the window closes.
+    std::optional<int64_t> frames;
+    double fixedDt = 1.0 / 60.0;
+    std::filesystem::path inputFile;
+    uint64_t seed = 0;
+    std::filesystem::path dataDir;     // empty: $XDG_DATA_HOME/limber
+    std::filesystem::path contentDir;  // empty: the build's content folder
+    std::string scene;                 // start here instead of build index 0
+    std::filesystem::path logFile;
+    bool autoplay = false;
+    std::string autoplayLevels;
+    std::vector<std::string> remote;  // KEY=VALUE
+    std::string ads;                  // KEY=VALUE,...
+    std::filesystem::path screenshot;
+    int64_t screenshotFrame = 2;
+    bool editor = false;
+
+    static constexpr int64_t DefaultHeadlessFrames = 600;
+};
+
+// $XDG_DATA_HOME/limber, else ~/.local/share/limber, else ./limber-data.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace engine::app
