@@ -5,6 +5,8 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -38,6 +40,9 @@ struct Plan {
     std::vector<Level> levels;
     std::vector<Step> steps;
     std::vector<const HandlerInfo*> handlers;
+    // Set for a class that never registered; reported at every injection,
+    // like the other configuration faults.
+    std::string unregistered;
 };
 
 int Depth(const ClassInfo& info) {
@@ -47,8 +52,9 @@ int Depth(const ClassInfo& info) {
 }
 
 // The registered class of `obj`: its own, or for a class that never
-// registered, the most derived registered class it is an instance of.
-const ClassInfo* RegisteredClassOf(engine::Object& obj) {
+// registered, the most derived registered class it is an instance of (and
+// `note` says so).
+const ClassInfo* RegisteredClassOf(engine::Object& obj, std::string& note) {
     const engine::reflect::TypeRegistry& registry = engine::reflect::TypeRegistry::Instance();
     if (const ClassInfo* exact = registry.ClassOf(obj))
         return exact;
@@ -63,9 +69,9 @@ const ClassInfo* RegisteredClassOf(engine::Object& obj) {
             bestDepth = depth;
         }
     }
-    engine::Log::Error("Class {} is not registered for injection; its own marks are not read{}",
-                       engine::TypeNameOf(obj),
-                       best ? " (using those of " + best->name + ")" : std::string());
+    note =
+        fmt::format("Class {} is not registered for injection; its own marks are not read{}",
+                    engine::TypeNameOf(obj), best ? " (using those of " + best->name + ")" : std::string());
     return best;
 }
 
@@ -92,7 +98,7 @@ void AddLevelMarks(Plan& plan, size_t level, const std::vector<MarkInfo>& marks)
 
 Plan BuildPlan(engine::Object& obj) {
     Plan plan;
-    const ClassInfo* info = RegisteredClassOf(obj);
+    const ClassInfo* info = RegisteredClassOf(obj, plan.unregistered);
     if (!info)
         return plan;
     const ClassInfo* injectedMono = engine::reflect::TypeRegistry::Instance().Find(typeid(InjectedMono));
@@ -211,6 +217,8 @@ void GeneralInstaller::Inject(InjectedMono* to,
     if (!to)
         return;
     const Plan& plan = PlanFor(*to);
+    if (!plan.unregistered.empty())
+        engine::Log::Error("{}", plan.unregistered);
     char* base = reinterpret_cast<char*>(static_cast<engine::Object*>(to));
     for (const Plan::Step& step : plan.steps) {
         const Plan::Level& level = plan.levels[step.level];
