@@ -20,8 +20,12 @@ using reflect::PathScope;
 
 constexpr int kLayerCount = 32;
 
-std::string Index(size_t i) {
-    return "[" + std::to_string(i) + "]";
+// "[i]" path segments, made once: every component and child pushes one.
+const std::string& Index(size_t i) {
+    static std::vector<std::string> made;
+    while (made.size() <= i)
+        made.push_back(fmt::format("[{}]", made.size()));
+    return made[i];
 }
 
 }  // namespace
@@ -29,14 +33,19 @@ std::string Index(size_t i) {
 EntityBuilder::EntityBuilder(ContentLibrary& library, std::string& error)
     : library_(library), error_(error), reader_(library, error) {}
 
-bool EntityBuilder::CheckKeys(const json& node, std::initializer_list<const char*> keys, const char* what) {
+bool EntityBuilder::CheckKeys(const json& node, std::initializer_list<std::string_view> keys,
+                              const char* what) {
     for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string_view key = it.key();
         const bool known =
-            std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
+            std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return key == k; });
         if (!known) {
             std::string list;
-            for (const char* k : keys)
-                list += (list.empty() ? "" : ", ") + std::string(k);
+            for (std::string_view k : keys) {
+                if (!list.empty())
+                    list += ", ";
+                list += k;
+            }
             PathScope scope(reader_, it.key());
             return reader_.FailKey(fmt::format("{} ({})", what, list));
         }

@@ -6,6 +6,7 @@
 // creation hook runs before the whole description exists.
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -66,7 +67,8 @@ class EntityBuilder {
     bool ReadId(const nlohmann::json& node, IdScope& scope, Entity& entity);
     bool ReadEntityState(const nlohmann::json& node, Entity& entity);
     bool ReadTransform(const nlohmann::json& node, Transform& transform);
-    bool CheckKeys(const nlohmann::json& node, std::initializer_list<const char*> keys, const char* what);
+    bool CheckKeys(const nlohmann::json& node, std::initializer_list<std::string_view> keys,
+                   const char* what);
     bool IsSceneScope(const IdScope& scope) const { return buildingScene_ && &scope == &scopes_.front(); }
 
     ContentLibrary& library_;

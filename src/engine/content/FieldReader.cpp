@@ -46,7 +46,7 @@ bool FindPath(const json& node, const json* target, std::string& path) {
         }
     } else if (node.is_array()) {
         for (size_t i = 0; i < node.size(); ++i) {
-            AppendPathSegment(path, "[" + std::to_string(i) + "]");
+            AppendPathSegment(path, fmt::format("[{}]", i));
             if (FindPath(node[i], target, path))
                 return true;
             path.resize(mark);
@@ -87,7 +87,7 @@ void AppendPathSegment(std::string& path, const std::string& segment) {
             path += '.';
         path += segment;
     } else {
-        path += "[" + json(segment).dump() + "]";
+        path += fmt::format("[{}]", json(segment).dump());
     }
 }
 

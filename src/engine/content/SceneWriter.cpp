@@ -143,7 +143,7 @@ class SceneWriter::RelativeRefs final : public reflect::SaveContext {
             return nullptr;
         if (const auto* asset = dynamic_cast<const DataAsset*>(object))
             return json{
-                {"asset", asset->Path().empty() ? "#" + std::to_string(asset->InstanceId()) : asset->Path()}};
+                {"asset", asset->Path().empty() ? fmt::format("#{}", asset->InstanceId()) : asset->Path()}};
         const auto* component = dynamic_cast<const Component*>(object);
         const Entity* entity = component ? component->GetEntity() : dynamic_cast<const Entity*>(object);
         if (!entity)
@@ -163,10 +163,10 @@ class SceneWriter::RelativeRefs final : public reflect::SaveContext {
         for (const Entity* e = entity; e;
              e = e->GetTransform().Parent() ? e->GetTransform().Parent()->GetEntity() : nullptr) {
             if (e == root_)
-                return "~" + path;
-            path = "/" + std::to_string(e->GetTransform().GetSiblingIndex()) + path;
+                return fmt::format("~{}", path);
+            path = fmt::format("/{}{}", e->GetTransform().GetSiblingIndex(), path);
         }
-        return "#" + std::to_string(entity->InstanceId());
+        return fmt::format("#{}", entity->InstanceId());
     }
     const Entity* root_;
 };
@@ -197,7 +197,7 @@ json SceneWriter::Write(const Scene& scene) {
     json document = json::object();
     json& entities = document["entities"] = json::array();
     for (size_t i = 0; i < scene.RootEntities().size(); ++i)
-        entities.push_back(WriteNode(scene.RootEntities()[i], "/entities/" + std::to_string(i)));
+        entities.push_back(WriteNode(scene.RootEntities()[i], fmt::format("/entities/{}", i)));
     for (const auto& [entity, pointer] : pointers_) {
         if (const auto it = ids_.find(entity); it != ids_.end())
             document[json::json_pointer(pointer)]["id"] = it->second;

@@ -204,9 +204,10 @@ struct ObjectCodec {
     static constexpr FieldKind kind = FieldKind::ObjectRef;
     static bool ReadObject(const Json& j, T*& out, LoadContext& ctx) {
         Object* found = nullptr;
+        // Demangled once: every reference read passes it for its messages.
+        static const std::string typeName = DemangledName(typeid(T));
         if (!ctx.ResolveObject(
-                j, [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; },
-                DemangledName(typeid(T)), found)) {
+                j, [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; }, typeName, found)) {
             return false;
         }
         out = found ? dynamic_cast<T*>(found) : nullptr;

@@ -1,0 +1,214 @@
+// Loading a generated 1 000-entity scene (100 roots with 9 children each;
+// every entity has 2-3 components with a few fields and a reference).
+// Baseline: reading and parsing the same file, which every load pays first.
+// Target: the whole load under 5 ms.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/reflect/Reflect.h"
+
+namespace scene_bench {
+
+class BenchMover : public engine::Behaviour {
+  public:
+    float speed = 0;
+    engine::Vec3 axis{0.f};
+    engine::Ref<engine::Entity> target;
+    static void Reflect(engine::reflect::Registrar<BenchMover>& r) {
+        r.Field("speed", &BenchMover::speed)
+            .Field("axis", &BenchMover::axis)
+            .Field("target", &BenchMover::target);
+    }
+};
+LIMBER_REFLECT_CLASS(BenchMover, engine::Behaviour);
+
+class BenchTint : public engine::Behaviour {
+  public:
+    engine::Color color;
+    int weight = 0;
+    engine::Ref<BenchMover> mover;
+    static void Reflect(engine::reflect::Registrar<BenchTint>& r) {
+        r.Field("color", &BenchTint::color)
+            .Field("weight", &BenchTint::weight)
+            .Field("mover", &BenchTint::mover);
+    }
+};
+LIMBER_REFLECT_CLASS(BenchTint, engine::Behaviour);
+
+class BenchLabel : public engine::Behaviour {
+  public:
+    std::string text;
+    std::vector<int> steps;
+    static void Reflect(engine::reflect::Registrar<BenchLabel>& r) {
+        r.Field("text", &BenchLabel::text).Field("steps", &BenchLabel::steps);
+    }
+};
+LIMBER_REFLECT_CLASS(BenchLabel, engine::Behaviour);
+
+}  // namespace scene_bench
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kRoots = 100;
+constexpr int kChildren = 9;  // 100 * (1 + 9) = 1 000 entities
+
+json Entity(int index) {
+    const std::string id = "e" + std::to_string(index);
+    // Every reference points forward or backward across the file.
+    const std::string other = "e" + std::to_string((index * 7 + 13) % (kRoots * (1 + kChildren)));
+    json components = json::array();
+    components.push_back(
+        {{"type", "BenchMover"},
+         {"fields",
+          {{"speed", 1.5 + index % 10}, {"axis", {0, 1, index % 3}}, {"target", {{"ref", other}}}}}});
+    components.push_back(
+        {{"type", "BenchTint"},
+         {"fields", {{"color", "#ff8000ff"}, {"weight", index}, {"mover", {{"ref", other}}}}}});
+    if (index % 2 == 0)
+        components.push_back(
+            {{"type", "BenchLabel"}, {"fields", {{"text", "label " + id}, {"steps", {1, 2, 3}}}}});
+    return {{"id", id},
+            {"name", "Entity " + std::to_string(index)},
+            {"transform", {{"position", {index, 0.5, -index}}, {"rotation", {0, index % 360, 0}}}},
+            {"components", std::move(components)}};
+}
+
+// Writes the scene into a fresh content folder once per process.
+const std::filesystem::path& ContentRoot() {
+    static const std::filesystem::path root = [] {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("limber_scene_bench_" + std::to_string(static_cast<long>(::getpid())));
+        std::filesystem::create_directories(dir / "scenes");
+        json roots = json::array();
+        int index = 0;
+        for (int r = 0; r < kRoots; ++r) {
+            json parent = Entity(index++);
+            json children = json::array();
+            for (int c = 0; c < kChildren; ++c)
+                children.push_back(Entity(index++));
+            parent["children"] = std::move(children);
+            roots.push_back(std::move(parent));
+        }
+        std::ofstream(dir / "scenes" / "big.json") << json{{"entities", std::move(roots)}}.dump(1);
+        std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/big.json"]})";
+        return dir;
+    }();
+    return root;
+}
+
+struct Session {
+    engine::Runtime runtime;
+    engine::content::ContentLibrary library{ContentRoot()};
+    Session() {
+        engine::Runtime::SetCurrent(&runtime);
+        library.Install(runtime.Scenes());
+    }
+    ~Session() { engine::Runtime::SetCurrent(nullptr); }
+};
+
+void BM_ParseSceneJson(benchmark::State& state) {
+    const auto path = ContentRoot() / "scenes" / "big.json";
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        json document = json::parse(text.str());
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetLabel(std::to_string(std::filesystem::file_size(path) / 1024) + " KiB");
+}
+BENCHMARK(BM_ParseSceneJson)->Unit(benchmark::kMillisecond);
+
+// Read, parse, build every entity and component, read every field, run the
+// creation hooks. Tearing the scene down is not timed.
+void BM_LoadSceneInto(benchmark::State& state) {
+    Session session;
+    for (auto _ : state) {
+        engine::Scene scene("big", "scenes/big.json", 0);
+        std::string error;
+        bool ok = false;
+        {
+            engine::Runtime::ActivationBatch batch(session.runtime);
+            ok = session.library.LoadSceneInto("scenes/big.json", scene, error);
+        }
+        if (!ok || scene.EntityCount() != kRoots * (1 + kChildren)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        scene.DestroyAll();
+        session.runtime.FlushDestroyed();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadSceneInto)->Unit(benchmark::kMillisecond);
+
+// The building alone, from a document parsed once: entities, components,
+// fields, references and creation hooks.
+void BM_BuildFromParsedJson(benchmark::State& state) {
+    Session session;
+    std::ifstream in(ContentRoot() / "scenes" / "big.json", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const json document = json::parse(text.str());
+    for (auto _ : state) {
+        engine::Scene scene("big", "scenes/big.json", 0);
+        std::string error;
+        bool ok = false;
+        {
+            engine::Runtime::ActivationBatch batch(session.runtime);
+            ok = session.library.LoadSceneFromJson(document, "scenes/big.json", scene, error);
+        }
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        scene.DestroyAll();
+        session.runtime.FlushDestroyed();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildFromParsedJson)->Unit(benchmark::kMillisecond);
+
+// What a game frame pays: the scene manager's load, which also destroys the
+// previous copy of the scene.
+void BM_SceneManagerLoadNow(benchmark::State& state) {
+    Session session;
+    for (auto _ : state) {
+        if (!session.runtime.Scenes().LoadNow("scenes/big.json")) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SceneManagerLoadNow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::ClearSinks();
+    engine::Log::AddSink(std::make_shared<engine::ConsoleSink>(engine::LogLevel::Error));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(ContentRoot(), ec);
+    return 0;
+}
