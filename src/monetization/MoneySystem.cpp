@@ -12,7 +12,8 @@ LIMBER_REFLECT_CLASS(MoneySystem, engine::Behaviour);
 void MoneySystem::Reflect(engine::reflect::Registrar<MoneySystem>&) {}
 
 void MoneySystem::Awake() {
-    _playerMoney = engine::Prefs::Current().GetInt(PlayerMoneyPrefsId, 0);
+    // The balance is never negative; an edited file's negative value reads as 0.
+    _playerMoney = std::max(0, engine::Prefs::Current().GetInt(PlayerMoneyPrefsId, 0));
 }
 
 void MoneySystem::SetPlayerMoney(long long value) {
