@@ -94,6 +94,7 @@ void ContentLibrary::Install(SceneManager& scenes) {
 }
 
 bool ContentLibrary::LoadSceneInto(const std::string& path, Scene& scene, std::string& error) {
+    error.clear();
     std::string normalized;
     if (!NormalizeContentPath(path, normalized, error))
         return false;
@@ -105,6 +106,7 @@ bool ContentLibrary::LoadSceneInto(const std::string& path, Scene& scene, std::s
 
 bool ContentLibrary::LoadSceneFromJson(const json& document, const std::string& label, Scene& scene,
                                        std::string& error) {
+    error.clear();
     ForgetDestroyed();
     // Within a scene manager's load this nests in its batch; called on its
     // own it still keeps every hook until the scene is whole.
@@ -156,89 +158,15 @@ DataAsset* ContentLibrary::LoadAssetFile(const std::string& path, std::string& e
             return pending.get();
     }
 
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    };
     DataAsset* result = nullptr;
-    {
-        Depth depth(loadDepth_);
-        json document;
-        if (ReadContentJson(root_, normalized, document, error)) {
-            IdScope scope;
-            scope.file = normalized;
-            scope.root = &document;
-            scope.hasEntities = false;
-            FieldReader reader(*this, error);
-            reader.SetScope(&scope, &document);
-            if (!document.is_object()) {
-                reader.Fail(
-                    "a data asset {\"type\": name, \"fields\": {...}} or a template {\"entity\": {...}}");
-            } else if (document.contains("entity")) {
-                for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
-                    if (it.key() != "entity") {
-                        reflect::PathScope key(reader, it.key());
-                        reader.FailKey("only \"entity\" in a template file");
-                    }
-                }
-                if (!reader.HasError() && !document.at("entity").is_object()) {
-                    reflect::PathScope key(reader, "entity");
-                    reader.Fail("an entity object");
-                }
-                if (!reader.HasError()) {
-                    auto tmpl = std::make_unique<EntityTemplate>(std::move(document));
-                    static_cast<DataAsset&>(*tmpl).path_ = normalized;
-                    tmpl->SetName(std::filesystem::path(normalized).stem().string());
-                    result = tmpl.get();
-                    loading_.push_back(std::move(tmpl));
-                }
-            } else {
-                for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
-                    if (it.key() != "type" && it.key() != "fields") {
-                        reflect::PathScope key(reader, it.key());
-                        reader.FailKey("a key of a data asset (type, fields)");
-                    }
-                }
-                const reflect::ClassInfo* info = nullptr;
-                if (!reader.HasError()) {
-                    reflect::PathScope key(reader, "type");
-                    const auto type = document.find("type");
-                    if (type == document.end() || !type->is_string()) {
-                        reader.Fail("a data asset type name");
-                    } else {
-                        info = reflect::TypeRegistry::Instance().Find(type->get<std::string>());
-                        const bool isTemplate = info && info->type == typeid(EntityTemplate);
-                        if (!info || info->isComponent || info->isStruct || isTemplate)
-                            reader.Fail("a registered data asset type");
-                        else if (!info->create)
-                            reader.Fail("a data asset type that can be created (this one is abstract)");
-                    }
-                }
-                if (!reader.HasError()) {
-                    std::unique_ptr<Object> object = info->create();
-                    auto* asset = dynamic_cast<DataAsset*>(object.get());
-                    if (!asset) {
-                        reflect::PathScope key(reader, "type");
-                        reader.Fail("a registered data asset type");
-                    } else {
-                        object.release();
-                        asset->path_ = normalized;
-                        asset->SetName(std::filesystem::path(normalized).stem().string());
-                        loading_.emplace_back(asset);
-                        const auto fields = document.find("fields");
-                        if (fields != document.end()) {
-                            reader.SetScope(&scope, &*fields);
-                            if (reader.ReadFields(*asset, *info, *fields))
-                                result = asset;
-                        } else {
-                            result = asset;
-                        }
-                    }
-                }
-            }
-        }
+    ++loadDepth_;
+    try {
+        result = ReadAssetFile(normalized, error);
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: {}", normalized, e.what());
+        result = nullptr;
     }
+    --loadDepth_;
     if (loadDepth_ == 0) {
         if (result) {
             for (auto& pending : loading_) {
@@ -247,6 +175,84 @@ DataAsset* ContentLibrary::LoadAssetFile(const std::string& path, std::string& e
             }
         }
         loading_.clear();
+    }
+    return result;
+}
+
+DataAsset* ContentLibrary::ReadAssetFile(const std::string& normalized, std::string& error) {
+    DataAsset* result = nullptr;
+    json document;
+    if (ReadContentJson(root_, normalized, document, error)) {
+        IdScope scope;
+        scope.file = normalized;
+        scope.root = &document;
+        scope.hasEntities = false;
+        FieldReader reader(*this, error);
+        reader.SetScope(&scope, &document);
+        if (!document.is_object()) {
+            reader.Fail("a data asset {\"type\": name, \"fields\": {...}} or a template {\"entity\": {...}}");
+        } else if (document.contains("entity")) {
+            for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
+                if (it.key() != "entity") {
+                    reflect::PathScope key(reader, it.key());
+                    reader.FailKey("only \"entity\" in a template file");
+                }
+            }
+            if (!reader.HasError() && !document.at("entity").is_object()) {
+                reflect::PathScope key(reader, "entity");
+                reader.Fail("an entity object");
+            }
+            if (!reader.HasError()) {
+                auto tmpl = std::make_unique<EntityTemplate>(std::move(document));
+                static_cast<DataAsset&>(*tmpl).path_ = normalized;
+                tmpl->SetName(std::filesystem::path(normalized).stem().string());
+                result = tmpl.get();
+                loading_.push_back(std::move(tmpl));
+            }
+        } else {
+            for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
+                if (it.key() != "type" && it.key() != "fields") {
+                    reflect::PathScope key(reader, it.key());
+                    reader.FailKey("a key of a data asset (type, fields)");
+                }
+            }
+            const reflect::ClassInfo* info = nullptr;
+            if (!reader.HasError()) {
+                reflect::PathScope key(reader, "type");
+                const auto type = document.find("type");
+                if (type == document.end() || !type->is_string()) {
+                    reader.Fail("a data asset type name");
+                } else {
+                    info = reflect::TypeRegistry::Instance().Find(type->get<std::string>());
+                    const bool isTemplate = info && info->type == typeid(EntityTemplate);
+                    if (!info || info->isComponent || info->isStruct || isTemplate)
+                        reader.Fail("a registered data asset type");
+                    else if (!info->create)
+                        reader.Fail("a data asset type that can be created (this one is abstract)");
+                }
+            }
+            if (!reader.HasError()) {
+                std::unique_ptr<Object> object = info->create();
+                auto* asset = dynamic_cast<DataAsset*>(object.get());
+                if (!asset) {
+                    reflect::PathScope key(reader, "type");
+                    reader.Fail("a registered data asset type");
+                } else {
+                    object.release();
+                    asset->path_ = normalized;
+                    asset->SetName(std::filesystem::path(normalized).stem().string());
+                    loading_.emplace_back(asset);
+                    const auto fields = document.find("fields");
+                    if (fields != document.end()) {
+                        reader.SetScope(&scope, &*fields);
+                        if (reader.ReadFields(*asset, *info, *fields))
+                            result = asset;
+                    } else {
+                        result = asset;
+                    }
+                }
+            }
+        }
     }
     return result;
 }
@@ -360,6 +366,10 @@ std::string ContentLibrary::TemplatePathOf(const Entity& entity) const {
 }
 
 void ContentLibrary::Remember(const EntityBuilder& builder) {
+    // Copies made during play come and go; drop the gone ones whenever the
+    // table has doubled, so it stays in proportion to what is alive.
+    if (entities_.size() >= 2 * entitiesAfterCleanup_ + 64)
+        ForgetDestroyed();
     for (const EntityBuilder::Record& record : builder.Records()) {
         auto& slot = entities_[record.entity->InstanceId()];
         if (!slot || slot->entity.Get() != record.entity)
@@ -373,6 +383,7 @@ void ContentLibrary::Remember(const EntityBuilder& builder) {
 
 void ContentLibrary::ForgetDestroyed() {
     std::erase_if(entities_, [](const auto& entry) { return !entry.second->entity; });
+    entitiesAfterCleanup_ = entities_.size();
 }
 
 }  // namespace engine::content

@@ -27,7 +27,7 @@
 // afterwards, so references may point forward; creation hooks run once the
 // whole scene or copy exists. An error names the file, the JSON path and
 // what was expected; the load then fails as a whole and leaves nothing half
-// built. Nothing here throws.
+// built. Nothing here throws. Main thread only, like the scenes it fills.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -113,6 +113,7 @@ class ContentLibrary {
   private:
     struct EntityInfo;
     DataAsset* LoadAssetFile(const std::string& path, std::string& error);
+    DataAsset* ReadAssetFile(const std::string& normalized, std::string& error);
     void LogTypeMismatch(const std::string& path, const DataAsset& asset, const std::string& wanted);
     void Remember(const EntityBuilder& builder);
     void ForgetDestroyed();
@@ -125,6 +126,7 @@ class ContentLibrary {
     std::vector<std::unique_ptr<DataAsset>> loading_;
     int loadDepth_ = 0;
     std::unordered_map<int64_t, std::unique_ptr<EntityInfo>> entities_;  // by instance id
+    size_t entitiesAfterCleanup_ = 0;
     std::shared_ptr<ContentLibrary*> self_;  // the installed loader's way back; nulled on destruction
 };
 

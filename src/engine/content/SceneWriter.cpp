@@ -454,7 +454,8 @@ std::string SceneWriter::IdFor(Entity* entity) {
     if (const auto it = coveredBy_.find(entity); it != coveredBy_.end()) {
         Entity* root = it->second;
         std::string path;
-        for (Entity* e = entity; e && e != root; e = e->GetTransform().Parent()->GetEntity())
+        for (Entity* e = entity; e && e != root;
+             e = e->GetTransform().Parent() ? e->GetTransform().Parent()->GetEntity() : nullptr)
             path = path.empty() ? e->Name() : e->Name() + "/" + path;
         if (root->GetTransform().Find(path) != &entity->GetTransform()) {
             Log::Warning(
