@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace storage {
+
+// Where a savable store lives on disk.
+struct SavableContext {
+    std::string SourceFilePath;
+};
+
+}  // namespace storage
