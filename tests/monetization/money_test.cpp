@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "monetization/MonetizationTest.h"
+#include "monetization/MoneyText.h"
 
 namespace monetization::testing {
 namespace {
@@ -58,6 +59,27 @@ TEST_F(Money, NextSceneReadsTheStoredBalance) {
     ASSERT_TRUE(first->Add(40));
     ASSERT_TRUE(first->Decrement(15));
     EXPECT_EQ(LevelScene("two").money->PlayerMoney(), 25);
+}
+
+class LabelProbe : public engine::Behaviour, public MoneyLabel {
+  public:
+    void SetText(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+TEST_F(Money, TextShowsTheBalanceOfTheSceneStart) {
+    prefs.SetInt(MoneySystem::PlayerMoneyPrefsId, 120);
+    System system = LevelScene();
+    LabelProbe* label = nullptr;
+    {
+        // Created after the container's first frame: started at once.
+        engine::Entity* e = engine::Entity::Create("Money");
+        label = e->AddComponent<LabelProbe>();
+        e->AddComponent<MoneyText>();
+    }
+    ASSERT_TRUE(system.money->Add(30));
+    Step(2);
+    EXPECT_EQ(label->shown, std::vector<std::string>{"120"});
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// Shows the balance as a decimal number, written once when the scene starts:
+// later changes in the same scene do not refresh it.
+#include <string>
+
+#include "framework/di/InjectedMono.h"
+#include "monetization/MoneyLabel.h"
+
+namespace monetization {
+
+class MoneySystem;
+
+class MoneyText : public framework::InjectedMono {
+  public:
+    static std::string Format(int money) { return std::to_string(money); }
+
+    static void Reflect(engine::reflect::Registrar<MoneyText>& r);
+
+  protected:
+    void OnSyncStart() override;
+
+  private:
+    engine::Ref<MoneySystem> _money;
+    // Filled by the `Get` mark from this entity; read only inside the start-up
+    // step that follows the injection.
+    MoneyLabel* _text = nullptr;
+};
+
+}  // namespace monetization
