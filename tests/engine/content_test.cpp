@@ -65,6 +65,18 @@ class ContentPlain : public Component {
 };
 LIMBER_REFLECT_CLASS(ContentPlain, void);
 
+class ContentThrowing : public DataAsset {
+  public:
+    ContentThrowing() { throw std::runtime_error("no pool left"); }
+};
+LIMBER_REFLECT_CLASS(ContentThrowing, engine::content::DataAsset);
+
+class ContentThrowingPart : public Behaviour {
+  public:
+    ContentThrowingPart() { throw std::runtime_error("no pool left"); }
+};
+LIMBER_REFLECT_CLASS(ContentThrowingPart, engine::Behaviour);
+
 // Records its hooks, and in Awake whether its reference is already there.
 class ContentProbe : public Behaviour {
   public:
@@ -333,19 +345,33 @@ TEST_F(ContentTest, DataAssetsAreLoadedOncePerPathAndShared) {
 }
 
 TEST_F(ContentTest, FailedAssetLoadCachesNothingOfIt) {
-    std::string error;
-    EXPECT_EQ(lib.LoadAsset("assets/broken.json", &error), nullptr);
-    EXPECT_EQ(error, "assets/broken.json: fields.speed: expected a number, got \"fast\"");
-    // Asked again it fails again with the same message, rather than handing
-    // out the half-read object.
-    std::string again;
-    EXPECT_EQ(lib.LoadAsset("assets/broken.json", &again), nullptr);
-    EXPECT_EQ(again, error);
-    EXPECT_TRUE(log->Lines(LogLevel::Error).empty());  // the caller took the message
-    EXPECT_EQ(lib.LoadAsset("../outside.json", &error), nullptr);
-    EXPECT_EQ(error, "../outside.json: expected a path inside the content folder");
-    EXPECT_EQ(lib.LoadAsset("/etc/hostname", &error), nullptr);
-    EXPECT_EQ(error, "/etc/hostname: expected a path relative to the content folder");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"assets/broken.json", "assets/broken.json: fields.speed: expected a number, got \"fast\""},
+        // The asset being read when the one it refers to throws is dropped too.
+        {"assets/throws.json",
+         "assets/throws.json: fields.next.asset: expected a data asset that loads (assets/throwing.json: "
+         "type: "
+         "expected a data asset that can be built (ContentThrowing threw: no pool left), got "
+         "\"ContentThrowing\"), "
+         "got \"assets/throwing.json\""},
+        {"../outside.json", "../outside.json: expected a path inside the content folder"},
+        {"/etc/hostname", "/etc/hostname: expected a path relative to the content folder"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        // Asked twice it fails twice with the same message, rather than
+        // handing out a half-read object the second time.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string error;
+            EXPECT_EQ(lib.LoadAsset(path, &error), nullptr);
+            EXPECT_EQ(error, message);
+        }
+    }
+    EXPECT_TRUE(log->Lines(LogLevel::Error).empty());  // the caller took the messages
+    EXPECT_EQ(lib.LoadAsset("assets/broken.json"), nullptr);
+    EXPECT_EQ(log->Count(LogLevel::Error,
+                         "Data asset 'assets/broken.json' couldn't be loaded: assets/broken.json:"),
+              1);
 }
 
 struct ErrorCase {
@@ -407,6 +433,10 @@ TEST_F(ContentTest, ContentErrorsAreReportedAndKeepTheLoadedScene) {
         {"scenes/errors/duplicate_id.json",
          "scenes/errors/duplicate_id.json: entities[1].id: expected an id not used before in the file, got "
          "\"a\""},
+        {"scenes/errors/throwing_component.json",
+         "scenes/errors/throwing_component.json: entities[0].components[1].type: expected a component that "
+         "can be "
+         "built (ContentThrowingPart threw: no pool left), got \"ContentThrowingPart\""},
         {"scenes/errors/disabled_plain.json",
          "scenes/errors/disabled_plain.json: entities[0].components[0].enabled: expected true: a "
          "ContentPlain "

@@ -231,8 +231,17 @@ DataAsset* ContentLibrary::ReadAssetFile(const std::string& normalized, std::str
                         reader.Fail("a data asset type that can be created (this one is abstract)");
                 }
             }
+            std::unique_ptr<Object> object;
             if (!reader.HasError()) {
-                std::unique_ptr<Object> object = info->create();
+                reflect::PathScope key(reader, "type");
+                try {
+                    object = info->create();
+                } catch (const std::exception& e) {
+                    reader.Fail(
+                        fmt::format("a data asset that can be built ({} threw: {})", info->name, e.what()));
+                }
+            }
+            if (!reader.HasError()) {
                 auto* asset = dynamic_cast<DataAsset*>(object.get());
                 if (!asset) {
                     reflect::PathScope key(reader, "type");

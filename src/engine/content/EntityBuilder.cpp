@@ -267,7 +267,13 @@ bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& en
             return reader_.Fail("a registered component type");
         if (!info->create)
             return reader_.Fail("a component type that can be created (this one is abstract)");
-        std::unique_ptr<Object> object = info->create();
+        std::unique_ptr<Object> object;
+        try {
+            object = info->create();
+        } catch (const std::exception& e) {
+            return reader_.Fail(
+                fmt::format("a component that can be built ({} threw: {})", typeName, e.what()));
+        }
         auto* created = dynamic_cast<Component*>(object.get());
         if (!created)
             return reader_.Fail("a registered component type");

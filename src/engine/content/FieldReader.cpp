@@ -275,7 +275,13 @@ bool FieldReader::ReadFields(Object& target, const reflect::ClassInfo& info, con
         void* self = owner->cast ? owner->cast(&target) : nullptr;
         if (!self)
             return FailKey(fmt::format("a field of {}; the object is a {}", info.name, TypeNameOf(target)));
-        if (!field->read(self, *it, *this)) {
+        bool read = false;
+        try {
+            read = field->read(self, *it, *this);
+        } catch (const std::exception& e) {
+            return Fail(fmt::format("a value the field takes ({})", e.what()));
+        }
+        if (!read) {
             if (error_.empty())
                 Fail("a valid value for " + field->name);
             return false;
