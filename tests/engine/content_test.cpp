@@ -514,6 +514,16 @@ TEST_F(ContentTest, SaveSceneWritesCopiesAsPlacementsWithTheirDifferences) {
     EXPECT_EQ(flat.at("children").at(0).at("components").size(), 2u);
     EXPECT_EQ(flat.at("components").at(0).at("fields").at("_config"),
               json::parse(R"({"asset": "assets/config.json"})"));
+
+    // A copy made during play is saved where it hangs, as a placement too.
+    ASSERT_TRUE(rt.Scenes().LoadNow("scenes/first.json"));
+    Entity* copy = lib.Instantiate("templates/enemy.json", &Named("Hero")->GetTransform());
+    ASSERT_TRUE(copy);
+    copy->GetComponent<ContentProbe>()->_speed = 11;
+    const json withCopy = lib.SaveScene(Active());
+    const json& placed = withCopy.at("entities").at(0).at("children").at(1);
+    EXPECT_EQ(placed, json::parse(R"({"template": "templates/enemy.json", "name": "Enemy",
+                                      "overrides": {"/ContentProbe": {"_speed": 11}}})"));
 }
 
 TEST_F(ContentTest, SavedScenesLoadBackTheSame) {

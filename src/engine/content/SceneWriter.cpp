@@ -71,6 +71,20 @@ int SameClassIndex(const Component& component) {
 
 }  // namespace
 
+json WriteField(const Object& object, const reflect::ClassInfo& info, const std::string& name,
+                reflect::SaveContext& refs) {
+    auto& target = const_cast<Object&>(object);
+    for (const reflect::ClassInfo* level = &info; level; level = level->Base()) {
+        for (const reflect::FieldInfo& f : level->fields) {
+            if (f.name == name) {
+                const void* self = level->cast ? level->cast(&target) : nullptr;
+                return self ? f.write(self, refs) : json();
+            }
+        }
+    }
+    return json();
+}
+
 json WriteFields(const Object& object, const reflect::ClassInfo& info, reflect::SaveContext& refs) {
     json out = json::object();
     auto& target = const_cast<Object&>(object);
@@ -438,10 +452,11 @@ json SceneWriter::WritePlacement(Entity* entity, const Placement& placement) {
     if (!placement.overrides.empty()) {
         json overrides = json::object();
         for (const Override& o : placement.overrides) {
-            const json all = WriteFields(*o.component, *o.info, *refs_);
+            // Only the differing fields are written: writing the others
+            // would hand out ids to entities nothing outside refers to.
             json& fields = overrides[o.key] = json::object();
             for (const std::string& name : o.fields)
-                fields[name] = all.at(name);
+                fields[name] = WriteField(*o.component, *o.info, name, *refs_);
         }
         out["overrides"] = std::move(overrides);
     }

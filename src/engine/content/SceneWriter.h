@@ -100,5 +100,8 @@ class SceneWriter {
 // All registered fields of `object` (the class, then its bases; a name a
 // derived class already wrote is skipped).
 nlohmann::json WriteFields(const Object& object, const reflect::ClassInfo& info, reflect::SaveContext& refs);
+// One field by name, found the same way (null when there is none).
+nlohmann::json WriteField(const Object& object, const reflect::ClassInfo& info, const std::string& name,
+                          reflect::SaveContext& refs);
 
 }  // namespace engine::content
