@@ -1,7 +1,8 @@
 // Loading a generated 1 000-entity scene (100 roots with 9 children each;
 // every entity has 2-3 components with a few fields and a reference).
 // Baseline: reading and parsing the same file, which every load pays first.
-// Target: the whole load under 5 ms.
+// Target: the whole load under 5 ms. Between loads a frame runs untimed, as
+// in a game, so the runtime's queues stay the size of one scene.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -151,7 +152,9 @@ void BM_LoadSceneInto(benchmark::State& state) {
         }
         state.PauseTiming();
         scene.DestroyAll();
-        session.runtime.FlushDestroyed();
+        // A frame between loads, as in a game: the runtime drops what the
+        // destroyed scene left in its queues.
+        session.runtime.Step(1.0 / 60);
         state.ResumeTiming();
     }
 }
@@ -179,7 +182,9 @@ void BM_BuildFromParsedJson(benchmark::State& state) {
         }
         state.PauseTiming();
         scene.DestroyAll();
-        session.runtime.FlushDestroyed();
+        // A frame between loads, as in a game: the runtime drops what the
+        // destroyed scene left in its queues.
+        session.runtime.Step(1.0 / 60);
         state.ResumeTiming();
     }
 }
@@ -194,6 +199,9 @@ void BM_SceneManagerLoadNow(benchmark::State& state) {
             state.SkipWithError("load failed");
             break;
         }
+        state.PauseTiming();
+        session.runtime.Step(1.0 / 60);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_SceneManagerLoadNow)->Unit(benchmark::kMillisecond);
