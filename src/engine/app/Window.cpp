@@ -1,0 +1,220 @@
+// epoxy first: SDL must not pull in its own GL declarations.
+#include <epoxy/gl.h>
+
+#include "engine/app/Window.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
+
+namespace engine::app {
+namespace {
+
+std::string KeyName(SDL_Keycode key) {
+    std::string name = SDL_GetKeyName(key);
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+// Mesa unloads its driver with the last context, and with it the only
+// references to a few of the driver's own allocations, which leak checkers
+// then report at exit. Keeping the driver mapped (as the next context would
+// need it anyway) keeps them reachable.
+void KeepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+bool Window::DisplayAvailable() {
+    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
+    // SDL_VIDEODRIVER in the environment still wins over this hint.
+    if (options.offscreen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    w->offscreen_ = w->driver_ == "offscreen";
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(1, options.width), std::max(1, options.height), flags);
+    if (!w->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        error = std::string("cannot create a GL 3.3 core context: ") + SDL_GetError();
+        SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    KeepGlDriverLoaded();
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    gl::Device::ContextCreated();
+    w->RefreshSize();
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0)
+        Screen::SetDpi(dpi);
+    return w;
+}
+
+Window::~Window() {
+    if (context_) {
+        gl::Device::ContextDestroying();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (window_ || context_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::RefreshSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0)
+        SDL_GetWindowSize(window_, &w, &h);
+    drawableWidth_ = std::max(1, w);
+    drawableHeight_ = std::max(1, h);
+    Screen::SetSize(drawableWidth_, drawableHeight_);
+}
+
+bool Window::PumpEvents(InputState* input) {
+    int windowW = 1, windowH = 1;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    auto mouseToPixels = [&](int x, int y) {
+        const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(std::max(1, windowW));
+        const float sy = static_cast<float>(drawableHeight_) / static_cast<float>(std::max(1, windowH));
+        return Vec2{static_cast<float>(x) * sx,
+                    static_cast<float>(drawableHeight_) - static_cast<float>(y) * sy};
+    };
+    auto fingerToPixels = [&](float x, float y) {
+        return Vec2{x * static_cast<float>(drawableWidth_), (1.f - y) * static_cast<float>(drawableHeight_)};
+    };
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                    quit_ = true;
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                         e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    RefreshSize();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (input && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    const Vec2 p = mouseToPixels(e.button.x, e.button.y);
+                    input->OnPointerDown(p.x, p.y);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (input && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    const Vec2 p = mouseToPixels(e.button.x, e.button.y);
+                    input->OnPointerUp(p.x, p.y);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (input && e.motion.which != SDL_TOUCH_MOUSEID) {
+                    const Vec2 p = mouseToPixels(e.motion.x, e.motion.y);
+                    input->OnPointerMove(p.x, p.y);
+                }
+                break;
+            case SDL_FINGERDOWN:
+                if (input && !touchHeld_) {
+                    touchHeld_ = true;
+                    primaryFinger_ = e.tfinger.fingerId;
+                    const Vec2 p = fingerToPixels(e.tfinger.x, e.tfinger.y);
+                    input->OnPointerDown(p.x, p.y);
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (input && touchHeld_ && e.tfinger.fingerId == primaryFinger_) {
+                    const Vec2 p = fingerToPixels(e.tfinger.x, e.tfinger.y);
+                    input->OnPointerMove(p.x, p.y);
+                }
+                break;
+            case SDL_FINGERUP:
+                if (input && touchHeld_ && e.tfinger.fingerId == primaryFinger_) {
+                    touchHeld_ = false;
+                    const Vec2 p = fingerToPixels(e.tfinger.x, e.tfinger.y);
+                    input->OnPointerUp(p.x, p.y);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (input && e.key.repeat == 0)
+                    input->OnKeyDown(KeyName(e.key.keysym.sym));
+                break;
+            case SDL_KEYUP:
+                if (input)
+                    input->OnKeyUp(KeyName(e.key.keysym.sym));
+                break;
+            default:
+                break;
+        }
+    }
+    RefreshSize();
+    return !quit_;
+}
+
+void Window::Present(RenderTexture& image) {
+    if (!image.BindForReading())
+        return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth_, drawableHeight_);
+    const bool sameSize = image.Width() == drawableWidth_ && image.Height() == drawableHeight_;
+    glBlitFramebuffer(0, 0, image.Width(), image.Height(), 0, 0, drawableWidth_, drawableHeight_,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace engine::app

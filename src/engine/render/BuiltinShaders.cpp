@@ -1,0 +1,247 @@
+#include "engine/render/BuiltinShaders.h"
+
+namespace engine::shaders {
+
+const char* const SurfaceVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat4 u_viewProjection;
+uniform mat3 u_normalMatrix;
+uniform vec4 u_uvRect;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = u_normalMatrix * a_normal;
+    v_uv = u_uvRect.xy + a_uv * u_uvRect.zw;
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* const SurfaceFragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+uniform vec4 u_color;
+uniform sampler2D u_mainTex;
+uniform int u_lit;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_skyColor;
+uniform vec3 u_groundColor;
+uniform vec3 u_cameraPos;
+uniform float u_glossiness;
+uniform float u_rim;
+uniform int u_alphaTest;
+uniform float u_cutoff;
+uniform int u_premultiply;
+uniform int u_blobCount;
+uniform vec4 u_blobA[24];   // xyz: segment start, w: radius
+uniform vec4 u_blobB[24];   // xyz: segment end, w: caster group
+uniform float u_blobSoftness;
+uniform float u_shadowStrength;
+uniform int u_receiverGroup;
+out vec4 fragColor;
+
+// How much light reaches p past the blob casters: each caster is a capsule
+// whose shadow is the set of points whose ray towards the light passes
+// within its radius, with a penumbra that widens with distance.
+float BlobLight(vec3 p) {
+    float light = 1.0;
+    for (int i = 0; i < u_blobCount; ++i) {
+        if (int(u_blobB[i].w) == u_receiverGroup) continue;
+        vec3 a = u_blobA[i].xyz - p;
+        vec3 b = u_blobB[i].xyz - p;
+        float r = u_blobA[i].w;
+        vec3 a2 = a - dot(a, u_lightDir) * u_lightDir;
+        vec3 b2 = b - dot(b, u_lightDir) * u_lightDir;
+        vec3 ab = b2 - a2;
+        float h = clamp(-dot(a2, ab) / max(dot(ab, ab), 1e-8), 0.0, 1.0);
+        float d = length(a2 + ab * h);
+        float t = -dot(mix(a, b, h), u_lightDir);
+        if (t <= r * 0.5) continue;
+        float pen = r * (0.08 + 0.5 * u_blobSoftness) + t * 0.06 * u_blobSoftness;
+        float occ = 1.0 - smoothstep(r - pen, r + pen, d);
+        occ *= clamp(1.5 - t / (r * 8.0 + 3.0), 0.0, 1.0);
+        light = min(light, 1.0 - occ * u_shadowStrength);
+    }
+    return light;
+}
+
+void main() {
+    vec4 base = u_color * texture(u_mainTex, v_uv);
+    if (u_alphaTest != 0 && base.a < u_cutoff) discard;
+    vec3 rgb = base.rgb;
+    if (u_lit != 0) {
+        vec3 n = normalize(v_normal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 l = -u_lightDir;
+        vec3 v = normalize(u_cameraPos - v_world);
+        float shade = u_blobCount > 0 ? BlobLight(v_world) : 1.0;
+        float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
+        float diffuse = wrap * wrap;
+        vec3 ambient = mix(u_groundColor, u_skyColor, n.y * 0.5 + 0.5);
+        vec3 h = normalize(l + v);
+        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_glossiness)) * u_glossiness
+                   * smoothstep(0.0, 0.2, dot(n, l));
+        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * u_rim;
+        rgb = base.rgb * (ambient * (0.45 + 0.15 * shade) + u_lightColor * diffuse * 0.7 * shade)
+            + u_lightColor * spec * 0.35 * shade + u_skyColor * rim * 0.5;
+    }
+    if (u_premultiply != 0) rgb *= base.a;
+    fragColor = vec4(rgb, base.a);
+}
+)";
+
+const char* const DepthFragment = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0); }
+)";
+
+const char* const RibbonVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in float a_across;
+uniform mat4 u_viewProjection;
+out vec4 v_color;
+out float v_across;
+void main() {
+    v_color = a_color;
+    v_across = a_across;
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+}
+)";
+
+const char* const RibbonFragment = R"(#version 330 core
+in vec4 v_color;
+in float v_across;
+uniform vec4 u_color;
+uniform vec3 u_lightColor;
+out vec4 fragColor;
+void main() {
+    // Shade across the width as if it were a round cord lit from above.
+    float x = clamp(v_across, -1.0, 1.0);
+    float bulge = sqrt(max(1.0 - x * x, 0.0));
+    float light = 0.55 + 0.45 * bulge + 0.12 * (-x);
+    vec4 c = v_color * u_color;
+    fragColor = vec4(c.rgb * light * mix(vec3(1.0), u_lightColor, 0.3), c.a);
+}
+)";
+
+const char* const ParticleVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_centerSize;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProjection;
+uniform vec3 u_cameraRight;
+uniform vec3 u_cameraUp;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    vec3 world = a_centerSize.xyz + (u_cameraRight * a_corner.x + u_cameraUp * a_corner.y) * a_centerSize.w;
+    v_uv = a_corner + 0.5;
+    v_color = a_color;
+    gl_Position = u_viewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const ParticleFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_mainTex;
+uniform vec4 u_color;
+out vec4 fragColor;
+void main() {
+    fragColor = v_color * u_color * texture(u_mainTex, v_uv);
+}
+)";
+
+const char* const BackgroundVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    v_uv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const BackgroundFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform vec3 u_top;
+uniform vec3 u_bottom;
+out vec4 fragColor;
+void main() {
+    float t = smoothstep(0.0, 1.0, v_uv.y);
+    vec3 c = mix(u_bottom, u_top, t);
+    // A gentle vignette, and a little noise so the gradient does not band.
+    vec2 d = v_uv - vec2(0.5, 0.55);
+    c *= 1.0 - 0.18 * dot(d, d);
+    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    c += (n - 0.5) / 255.0;
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const UiVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_mode;
+uniform vec2 u_screenSize;
+out vec2 v_uv;
+out vec4 v_color;
+flat out int v_slot;
+flat out int v_kind;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_slot = int(a_mode.x + 0.5);
+    v_kind = int(a_mode.y + 0.5);
+    gl_Position = vec4(a_position / u_screenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const UiFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+flat in int v_slot;
+flat in int v_kind;
+uniform sampler2D u_tex0;
+uniform sampler2D u_tex1;
+uniform sampler2D u_tex2;
+uniform sampler2D u_tex3;
+uniform sampler2D u_tex4;
+uniform sampler2D u_tex5;
+uniform sampler2D u_tex6;
+uniform sampler2D u_tex7;
+out vec4 fragColor;
+vec4 Sample(int slot, vec2 uv) {
+    if (slot == 0) return texture(u_tex0, uv);
+    if (slot == 1) return texture(u_tex1, uv);
+    if (slot == 2) return texture(u_tex2, uv);
+    if (slot == 3) return texture(u_tex3, uv);
+    if (slot == 4) return texture(u_tex4, uv);
+    if (slot == 5) return texture(u_tex5, uv);
+    if (slot == 6) return texture(u_tex6, uv);
+    return texture(u_tex7, uv);
+}
+void main() {
+    vec4 s = Sample(v_slot, v_uv);
+    if (v_kind == 1) {
+        // Signed distance text: 0.5 is the glyph edge; the edge is one
+        // screen pixel wide whatever the size.
+        float d = s.r;
+        float w = max(fwidth(d), 1e-4) * 0.7;
+        float a = smoothstep(0.5 - w, 0.5 + w, d);
+        fragColor = vec4(v_color.rgb, v_color.a * a);
+    } else {
+        fragColor = v_color * s;
+    }
+}
+)";
+
+}  // namespace engine::shaders

@@ -1,0 +1,18 @@
+#pragma once
+// Run-wide rendering quality. Shadows are soft blobs under casters: off,
+// hard-edged, or soft. The game asks for soft shadows at start-up.
+namespace engine {
+
+enum class ShadowQuality { Disable = 0, HardOnly = 1, All = 2 };
+
+class QualitySettings {
+  public:
+    static ShadowQuality Shadows();
+    static void SetShadows(ShadowQuality quality);
+    // Samples per pixel of the screen image: 1 (off), 2, 4 or 8. Other
+    // values round down to the nearest of those.
+    static int AntiAliasing();
+    static void SetAntiAliasing(int samples);
+};
+
+}  // namespace engine

@@ -1,0 +1,625 @@
+#include "engine/render/RenderPipeline.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/render/BuiltinShaders.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+namespace {
+
+RenderPipeline* gCurrent = nullptr;
+
+RenderPipeline::CanvasPass& CanvasPassSlot() {
+    static RenderPipeline::CanvasPass pass;
+    return pass;
+}
+
+GLenum BlendFactor(int code) {
+    switch (code) {
+        case 0:
+            return GL_ZERO;
+        case 1:
+            return GL_ONE;
+        case 2:
+            return GL_DST_COLOR;
+        case 3:
+            return GL_SRC_COLOR;
+        case 4:
+            return GL_ONE_MINUS_DST_COLOR;
+        case 5:
+            return GL_SRC_ALPHA;
+        case 6:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case 7:
+            return GL_DST_ALPHA;
+        case 8:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 9:
+            return GL_SRC_ALPHA_SATURATE;
+        case 10:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        default:
+            return GL_ONE;
+    }
+}
+
+// Blending and depth writes as the material asks, with the usual alpha
+// blend for translucent materials that set no factors of their own.
+void ApplyMaterialState(const Material& m) {
+    const bool translucent = m.IsTranslucent();
+    const int src = m.HasProperty("_SrcBlend") ? m.GetInt("_SrcBlend") : (translucent ? 5 : 1);
+    const int dst = m.HasProperty("_DstBlend") ? m.GetInt("_DstBlend") : (translucent ? 10 : 0);
+    if (src == 1 && dst == 0) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(BlendFactor(src), BlendFactor(dst), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    const bool zwrite = m.HasProperty("_ZWrite") ? m.GetInt("_ZWrite") != 0 : !translucent;
+    glDepthMask(zwrite ? GL_TRUE : GL_FALSE);
+}
+
+bool IsLitShader(const std::string& shader) {
+    return shader == "Lit" || shader == "Transparent";
+}
+
+Vec3 ToVec3(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+
+struct DrawItem {
+    Renderer* renderer = nullptr;
+    const Material* material = nullptr;
+    int queue = 0;
+    int order = 0;
+    float depth = 0;
+    int64_t group = 0;  // translucent meshes drawn together (root instance id); 0: alone
+    size_t index = 0;
+};
+
+// A translucent draw: one item, or a hierarchy's meshes drawn together.
+struct TranslucentUnit {
+    std::vector<const DrawItem*> items;
+    int queue = 0;
+    int order = 0;
+    float depth = 0;
+    size_t index = 0;
+    bool prepass = false;
+};
+
+}  // namespace
+
+struct RenderPipeline::Impl {
+    gl::ShaderProgram surface{"Surface", shaders::SurfaceVertex, shaders::SurfaceFragment};
+    gl::ShaderProgram depthOnly{"Depth", shaders::SurfaceVertex, shaders::DepthFragment};
+    gl::ShaderProgram ribbon{"Ribbon", shaders::RibbonVertex, shaders::RibbonFragment};
+    gl::ShaderProgram particle{"Particle", shaders::ParticleVertex, shaders::ParticleFragment};
+    gl::ShaderProgram background{"Background", shaders::BackgroundVertex, shaders::BackgroundFragment};
+
+    gl::Handle emptyVao;
+    gl::Handle ribbonVao, ribbonVbo;
+    gl::Handle particleVao, cornerVbo, instanceVbo;
+
+    // This frame's world.
+    std::vector<Renderer*> renderers;
+    std::vector<Vec4> blobA, blobB;
+    std::unordered_map<int64_t, int> groupIds;
+    Vec3 lightDir{0, -1, 0};
+    Vec3 lightColor{1, 1, 1};
+    float blobSoftness = 1.f;
+
+    std::vector<RibbonVertex> ribbonScratch;
+    std::vector<float> instanceScratch;
+    std::vector<std::pair<float, const Particle*>> particleOrder;
+
+    RenderStats* stats = nullptr;
+
+    ~Impl() {
+        auto dropVao = [](gl::Handle& h) {
+            if (h.Live())
+                glDeleteVertexArrays(1, &h.id);
+        };
+        auto dropBuffer = [](gl::Handle& h) {
+            if (h.Live())
+                glDeleteBuffers(1, &h.id);
+        };
+        dropVao(emptyVao);
+        dropVao(ribbonVao);
+        dropVao(particleVao);
+        dropBuffer(ribbonVbo);
+        dropBuffer(cornerVbo);
+        dropBuffer(instanceVbo);
+    }
+
+    int GroupOf(const Component& c) {
+        const Entity* root = c.GetTransform().Root()->GetEntity();
+        auto [it, added] = groupIds.emplace(root->InstanceId(), static_cast<int>(groupIds.size()) + 1);
+        return it->second;
+    }
+
+    void CollectWorld() {
+        renderers.clear();
+        groupIds.clear();
+        blobA.clear();
+        blobB.clear();
+        std::vector<Component*> found;
+        for (const auto& scene : Runtime::Current().Scenes().Scenes())
+            scene->CollectActive(Entity::IsA<Renderer>(), found);
+        for (Component* c : found) {
+            auto* r = static_cast<Renderer*>(c);
+            if (r->IsActiveAndEnabled())
+                renderers.push_back(r);
+        }
+        if (const Light* key = Light::Main()) {
+            lightDir = key->Direction();
+            lightColor = ToVec3(key->color) * key->intensity;
+        } else {
+            lightDir = Light::DefaultDirection();
+            lightColor = {1.f, 0.97f, 0.92f};
+        }
+        const ShadowQuality quality = QualitySettings::Shadows();
+        blobSoftness = quality == ShadowQuality::All ? 1.f : 0.f;
+        if (quality == ShadowQuality::Disable)
+            return;
+        for (Renderer* r : renderers) {
+            auto* mr = dynamic_cast<MeshRenderer*>(r);
+            if (!mr || !mr->castShadows || mr->DrawMaterial().IsTranslucent())
+                continue;
+            Vec3 a, b;
+            float radius = 0;
+            if (!mr->ShadowCapsule(a, b, radius))
+                continue;
+            if (static_cast<int>(blobA.size()) >= shaders::MaxShadowBlobs)
+                break;
+            blobA.emplace_back(a, radius);
+            blobB.emplace_back(b, static_cast<float>(GroupOf(*mr)));
+        }
+    }
+
+    void EnsureBuffers() {
+        if (!emptyVao.Live()) {
+            GLuint id = 0;
+            glGenVertexArrays(1, &id);
+            emptyVao.Set(id);
+        }
+        if (!ribbonVao.Live()) {
+            GLuint vao = 0, vbo = 0;
+            glGenVertexArrays(1, &vao);
+            glGenBuffers(1, &vbo);
+            ribbonVao.Set(vao);
+            ribbonVbo.Set(vbo);
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            const auto stride = static_cast<GLsizei>(sizeof(RibbonVertex));
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offsetof(RibbonVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offsetof(RibbonVertex, color)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offsetof(RibbonVertex, across)));
+        }
+        if (!particleVao.Live()) {
+            GLuint vao = 0, vbos[2] = {0, 0};
+            glGenVertexArrays(1, &vao);
+            glGenBuffers(2, vbos);
+            particleVao.Set(vao);
+            cornerVbo.Set(vbos[0]);
+            instanceVbo.Set(vbos[1]);
+            glBindVertexArray(vao);
+            const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+            glBindBuffer(GL_ARRAY_BUFFER, vbos[0]);
+            glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glBindBuffer(GL_ARRAY_BUFFER, vbos[1]);
+            const GLsizei stride = 8 * sizeof(float);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+            glVertexAttribDivisor(1, 1);
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(4 * sizeof(float)));
+            glVertexAttribDivisor(2, 1);
+        }
+        glBindVertexArray(0);
+    }
+
+    void Clear(const Camera& camera) {
+        glDepthMask(GL_TRUE);  // glClear leaves depth alone while writes are off
+        switch (camera.clearFlags) {
+            case CameraClearFlags::Skybox:
+                if (background.Use()) {
+                    glDisable(GL_DEPTH_TEST);
+                    glDisable(GL_BLEND);
+                    glDisable(GL_CULL_FACE);
+                    background.Set("u_top", ToVec3(camera.skyTop));
+                    background.Set("u_bottom", ToVec3(camera.skyBottom));
+                    glBindVertexArray(emptyVao.id);
+                    glDrawArrays(GL_TRIANGLES, 0, 3);
+                    glBindVertexArray(0);
+                    ++stats->drawCalls;
+                    glEnable(GL_DEPTH_TEST);
+                }
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::SolidColor:
+                glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b,
+                             camera.backgroundColor.a);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Depth:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Nothing:
+            default:
+                break;
+        }
+    }
+
+    // Per-camera uniforms of the surface programs.
+    void PrepareSurface(const Camera& camera, const Mat4& viewProjection) {
+        if (depthOnly.Use()) {
+            depthOnly.Set("u_viewProjection", viewProjection);
+            depthOnly.Set("u_uvRect", Vec4(0, 0, 1, 1));
+        }
+        if (!surface.Use())
+            return;
+        surface.Set("u_viewProjection", viewProjection);
+        surface.Set("u_lightDir", lightDir);
+        surface.Set("u_lightColor", lightColor);
+        surface.Set("u_skyColor", ToVec3(camera.skyTop) * 0.85f + Vec3(0.12f));
+        surface.Set("u_groundColor", ToVec3(camera.skyBottom) * 0.7f);
+        surface.Set("u_cameraPos", camera.GetTransform().Position());
+        surface.Set("u_mainTex", 0);
+        surface.Set("u_blobSoftness", blobSoftness);
+        surface.Set("u_shadowStrength", 0.42f);
+        surface.SetArray("u_blobA", blobA.data(), static_cast<int>(blobA.size()));
+        surface.SetArray("u_blobB", blobB.data(), static_cast<int>(blobB.size()));
+    }
+
+    void SetSurfaceMaterial(const Material& m, const Color& tint, const Mat4& model, const Vec4& uvRect,
+                            Texture2D* texture, bool receiveShadows, int receiverGroup) {
+        const Color base = m.GetColor();
+        surface.Set("u_model", model);
+        surface.Set("u_normalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
+        surface.Set("u_uvRect", uvRect);
+        surface.Set("u_color", Vec4(base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a));
+        const bool lit = IsLitShader(m.Shader());
+        surface.Set("u_lit", lit ? 1 : 0);
+        surface.Set("u_glossiness", m.GetFloat("_Glossiness", 0.3f));
+        surface.Set("u_rim", m.GetFloat("_Rim", 0.35f));
+        surface.Set("u_alphaTest", m.IsKeywordEnabled("_ALPHATEST_ON") ? 1 : 0);
+        surface.Set("u_cutoff", m.GetFloat("_Cutoff", 0.5f));
+        surface.Set("u_premultiply", m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON") ? 1 : 0);
+        const bool shadows = lit && receiveShadows && !blobA.empty();
+        surface.Set("u_blobCount", shadows ? static_cast<int>(blobA.size()) : 0);
+        surface.Set("u_receiverGroup", receiverGroup);
+        Texture2D* t = texture ? texture : TextureCache::White();
+        if (t)
+            t->Bind(0);
+    }
+
+    void DrawMesh(MeshRenderer& r, const Material& m, bool depthPass) {
+        const Mat4 model = r.GetTransform().LocalToWorldMatrix();
+        glEnable(GL_CULL_FACE);
+        if (depthPass) {
+            if (!depthOnly.Use())
+                return;
+            depthOnly.Set("u_model", model);
+        } else {
+            if (!surface.Use())
+                return;
+            SetSurfaceMaterial(m, r.color, model, Vec4(0, 0, 1, 1), m.MainTexture(), r.receiveShadows,
+                               GroupOf(r));
+        }
+        r.GetMesh().Draw();
+        ++stats->drawCalls;
+    }
+
+    void DrawSprite(SpriteRenderer& r, const Material& m) {
+        if (!surface.Use())
+            return;
+        glDisable(GL_CULL_FACE);
+        const Sprite* sprite = r.GetSprite();
+        Texture2D* texture = m.MainTexture();
+        Vec4 uv(0, 0, 1, 1);
+        if (sprite) {
+            texture = sprite->Texture();
+            const Rect u = sprite->UvRect();
+            uv = {u.x, u.y, u.width, u.height};
+        }
+        SetSurfaceMaterial(m, r.color, r.QuadMatrix(), uv, texture, r.receiveShadows, GroupOf(r));
+        primitives::Quad({1, 1})->Draw();
+        ++stats->drawCalls;
+    }
+
+    void DrawLine(LineRenderer& r, const Material& m, const Vec3& eye, const Mat4& viewProjection) {
+        r.BuildRibbon(eye, ribbonScratch);
+        if (ribbonScratch.size() < 4 || !ribbon.Use())
+            return;
+        glDisable(GL_CULL_FACE);
+        ribbon.Set("u_viewProjection", viewProjection);
+        ribbon.Set("u_color", m.GetColor());
+        ribbon.Set("u_lightColor", lightColor);
+        glBindVertexArray(ribbonVao.id);
+        glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo.id);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbonScratch.size() * sizeof(RibbonVertex)),
+                     ribbonScratch.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(ribbonScratch.size()));
+        glBindVertexArray(0);
+        ++stats->drawCalls;
+    }
+
+    void DrawParticles(ParticleSystem& ps, const Material& m, const Camera& camera,
+                       const Mat4& viewProjection) {
+        if (ps.ParticleCount() == 0 || !particle.Use())
+            return;
+        glDisable(GL_CULL_FACE);
+        const Transform& ct = camera.GetTransform();
+        const Vec3 eye = ct.Position(), forward = ct.Forward();
+        // Back to front, so blended dots layer correctly.
+        particleOrder.clear();
+        for (const Particle& p : ps.Particles())
+            particleOrder.emplace_back(glm::dot(p.position - eye, forward), &p);
+        std::sort(particleOrder.begin(), particleOrder.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        instanceScratch.clear();
+        for (const auto& [depth, p] : particleOrder) {
+            const Color c = ps.ColorOf(*p);
+            instanceScratch.insert(instanceScratch.end(), {p->position.x, p->position.y, p->position.z,
+                                                           ps.SizeOf(*p), c.r, c.g, c.b, c.a});
+        }
+        particle.Set("u_viewProjection", viewProjection);
+        particle.Set("u_cameraRight", ct.Right());
+        particle.Set("u_cameraUp", ct.Up());
+        particle.Set("u_color", m.GetColor());
+        particle.Set("u_mainTex", 0);
+        Texture2D* t = m.MainTexture() ? m.MainTexture() : TextureCache::Get("builtin:soft");
+        if (t)
+            t->Bind(0);
+        glBindVertexArray(particleVao.id);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo.id);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceScratch.size() * sizeof(float)),
+                     instanceScratch.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleOrder.size()));
+        glBindVertexArray(0);
+        ++stats->drawCalls;
+    }
+
+    void Draw(const DrawItem& item, const Camera& camera, const Mat4& viewProjection,
+              bool depthPass = false) {
+        const Material& m = *item.material;
+        if (depthPass) {
+            if (auto* mr = dynamic_cast<MeshRenderer*>(item.renderer))
+                DrawMesh(*mr, m, true);
+            return;
+        }
+        ApplyMaterialState(m);
+        if (auto* mr = dynamic_cast<MeshRenderer*>(item.renderer))
+            DrawMesh(*mr, m, false);
+        else if (auto* sr = dynamic_cast<SpriteRenderer*>(item.renderer))
+            DrawSprite(*sr, m);
+        else if (auto* lr = dynamic_cast<LineRenderer*>(item.renderer))
+            DrawLine(*lr, m, camera.GetTransform().Position(), viewProjection);
+        else if (auto* ps = dynamic_cast<ParticleSystem*>(item.renderer))
+            DrawParticles(*ps, m, camera, viewProjection);
+    }
+};
+
+RenderPipeline::RenderPipeline()
+    : screen_(std::make_unique<RenderTexture>(Screen::Width(), Screen::Height(), 24,
+                                              QualitySettings::AntiAliasing())),
+      impl_(std::make_unique<Impl>()) {
+    screen_->SetName("Screen");
+    gCurrent = this;
+}
+
+RenderPipeline::~RenderPipeline() {
+    if (RenderTexture::ScreenImage() == screen_.get())
+        RenderTexture::SetScreenImage(nullptr);
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+RenderPipeline* RenderPipeline::Current() {
+    return gCurrent;
+}
+
+void RenderPipeline::SetCanvasPass(CanvasPass pass) {
+    CanvasPassSlot() = std::move(pass);
+}
+
+void RenderPipeline::RenderFrame() {
+    gCurrent = this;
+    stats_ = RenderStats{};
+    impl_->stats = &stats_;
+    screen_->SetSize(Screen::Width(), Screen::Height());
+    screen_->SetSamples(QualitySettings::AntiAliasing());
+    RenderTexture::SetScreenImage(screen_.get());
+    if (!gl::Device::Available())
+        return;
+    const Ref<RenderTexture> previousActive(RenderTexture::Active());
+
+    impl_->EnsureBuffers();
+    impl_->CollectWorld();
+    stats_.shadowCasters = static_cast<int>(impl_->blobA.size());
+
+    if (screen_->BindForDrawing()) {
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // Cameras that draw into textures go first, so screen cameras may show them.
+    std::vector<Camera*> cameras = Camera::AllCameras();
+    std::stable_partition(cameras.begin(), cameras.end(),
+                          [](const Camera* c) { return c->TargetTexture() != nullptr; });
+    std::vector<Ref<Camera>> order(cameras.begin(), cameras.end());
+    for (const Ref<Camera>& camera : order) {
+        // A hook of an earlier camera may have removed this one.
+        if (Camera* c = camera.Get(); c && c->IsActiveAndEnabled())
+            RenderCamera(*c);
+    }
+
+    if (screen_->BindForDrawing()) {
+        RenderTexture::SetActive(nullptr);
+        if (CanvasPassSlot())
+            stats_.uiDrawCalls += CanvasPassSlot()(nullptr, screen_->Width(), screen_->Height());
+    }
+    RenderTexture::SetActive(previousActive.Get());
+
+    if (std::optional<std::filesystem::path> path = ScreenCapture::TakeRequest()) {
+        std::string error = "nothing has been rendered";
+        std::unique_ptr<Texture2D> image = ScreenCapture::CaptureScreenshotAsTexture();
+        if (image && ScreenCapture::WritePng(*image, *path, error))
+            Log::Info("Screenshot written to {}", path->string());
+        else
+            Log::Error("Screenshot not written: {}", error);
+    }
+    gl::CheckErrors("RenderFrame");
+}
+
+void RenderPipeline::RenderCamera(Camera& camera) {
+    Impl& impl = *impl_;
+    const Ref<RenderTexture> targetRef(camera.TargetTexture());
+    RenderTexture& target = targetRef ? *targetRef.Get() : *screen_;
+    if (!target.BindForDrawing())
+        return;
+    ++stats_.cameras;
+    RenderTexture::SetActive(targetRef.Get());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    impl.Clear(camera);
+
+    const Mat4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
+    const FrustumPlanes frustum = PlanesFromMatrix(viewProjection);
+    const Vec3 eye = camera.GetTransform().Position();
+    const Vec3 forward = camera.GetTransform().Forward();
+
+    std::vector<DrawItem> opaque, translucent;
+    for (size_t i = 0; i < impl.renderers.size(); ++i) {
+        Renderer* r = impl.renderers[i];
+        const int layer = r->GetEntity()->Layer();
+        if (layer < 0 || layer > 31 || !(static_cast<unsigned>(camera.cullingMask) & (1u << layer)))
+            continue;
+        const Bounds bounds = r->WorldBounds();
+        if (!TestPlanesAABB(frustum, bounds))
+            continue;
+        DrawItem item;
+        item.renderer = r;
+        item.material = &r->DrawMaterial();
+        item.queue = item.material->EffectiveRenderQueue();
+        item.order = r->sortingOrder;
+        item.depth = glm::dot(bounds.center - eye, forward);
+        item.index = i;
+        if (item.material->IsTranslucent()) {
+            if (dynamic_cast<MeshRenderer*>(r) && item.material->DepthPrepass())
+                item.group = r->GetTransform().Root()->GetEntity()->InstanceId();
+            translucent.push_back(item);
+        } else {
+            opaque.push_back(item);
+        }
+    }
+
+    impl.PrepareSurface(camera, viewProjection);
+
+    // Opaque: front to back within each queue, so hidden pixels are skipped early.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.queue != b.queue ? a.queue < b.queue : a.depth < b.depth;
+    });
+    for (const DrawItem& item : opaque)
+        impl.Draw(item, camera, viewProjection);
+
+    // Translucent: gather hierarchies, then back to front.
+    std::vector<TranslucentUnit> units;
+    std::unordered_map<int64_t, size_t> unitOfGroup;
+    for (const DrawItem& item : translucent) {
+        if (item.group != 0) {
+            auto [it, added] = unitOfGroup.emplace(item.group, units.size());
+            if (added) {
+                units.push_back({{}, item.queue, item.order, 0.f, item.index, true});
+            }
+            TranslucentUnit& u = units[it->second];
+            u.items.push_back(&item);
+            u.queue = std::min(u.queue, item.queue);
+            u.order = std::max(u.order, item.order);
+        } else {
+            units.push_back({{&item}, item.queue, item.order, item.depth, item.index, false});
+        }
+    }
+    for (TranslucentUnit& u : units) {
+        if (!u.prepass)
+            continue;
+        float sum = 0;
+        for (const DrawItem* item : u.items)
+            sum += item->depth;
+        u.depth = sum / static_cast<float>(u.items.size());
+    }
+    std::stable_sort(units.begin(), units.end(), [](const TranslucentUnit& a, const TranslucentUnit& b) {
+        if (a.queue != b.queue)
+            return a.queue < b.queue;
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.depth != b.depth)
+            return a.depth > b.depth;
+        return a.index < b.index;
+    });
+    stats_.translucentGroups = 0;
+    for (const TranslucentUnit& u : units) {
+        if (u.prepass) {
+            ++stats_.translucentGroups;
+            glDisable(GL_BLEND);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_TRUE);
+            for (const DrawItem* item : u.items)
+                impl.Draw(*item, camera, viewProjection, true);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        for (const DrawItem* item : u.items)
+            impl.Draw(*item, camera, viewProjection);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+
+    // Canvases drawn for this camera belong to its image, before the hooks read it.
+    if (CanvasPassSlot()) {
+        RenderTexture* current = targetRef.WasBound() ? targetRef.Get() : screen_.get();
+        if (current && current->BindForDrawing())
+            stats_.uiDrawCalls += CanvasPassSlot()(&camera, current->Width(), current->Height());
+    }
+
+    RenderTexture::SetActive(targetRef.Get());
+    camera.RunAfterRenderHooks();
+    RenderTexture::SetActive(nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/render/ScreenCapture.h"
+
+#include "engine/render/AtomicFile.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+namespace {
+std::optional<std::filesystem::path>& Pending() {
+    static std::optional<std::filesystem::path> pending;
+    return pending;
+}
+}  // namespace
+
+void ScreenCapture::CaptureScreenshot(const std::filesystem::path& path) {
+    Pending() = path;
+}
+
+bool ScreenCapture::HasPendingRequest() {
+    return Pending().has_value();
+}
+
+std::optional<std::filesystem::path> ScreenCapture::TakeRequest() {
+    std::optional<std::filesystem::path> out = std::move(Pending());
+    Pending().reset();
+    return out;
+}
+
+std::unique_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
+    RenderTexture* screen = RenderTexture::ScreenImage();
+    if (!screen || !gl::Device::Available())
+        return nullptr;
+    auto image = std::make_unique<Texture2D>(screen->Width(), screen->Height());
+    RenderTexture* previous = RenderTexture::Active();
+    RenderTexture::SetActive(nullptr);
+    image->ReadPixels(Rect(0, 0, static_cast<float>(screen->Width()), static_cast<float>(screen->Height())),
+                      0, 0);
+    RenderTexture::SetActive(previous);
+    return image;
+}
+
+bool ScreenCapture::WritePng(const Texture2D& image, const std::filesystem::path& path, std::string& error) {
+    const std::vector<uint8_t> png = image.EncodeToPNG();
+    if (png.empty()) {
+        error = "\"" + path.string() + "\": the image could not be encoded as PNG";
+        return false;
+    }
+    return WriteFileAtomically(path, png, error);
+}
+
+}  // namespace engine
