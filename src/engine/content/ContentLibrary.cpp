@@ -7,6 +7,7 @@
 #include "engine/content/FieldReader.h"
 #include "engine/content/SceneWriter.h"
 #include "engine/core/Entity.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"

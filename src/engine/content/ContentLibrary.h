@@ -1,6 +1,7 @@
 #pragma once
 // The content folder: scenes, entity templates, data assets and the build
-// list, all JSON, all paths relative to the folder.
+// list, all JSON, all paths relative to the folder (a path that is absolute
+// or climbs out of it is refused).
 //
 //   build.json     {"scenes": ["scenes/first.json", ...]}   (index 0 starts the game)
 //   scene          {"entities": [ENTITY, ...]}               (roots in order)
@@ -38,7 +39,6 @@
 
 #include "engine/content/DataAsset.h"
 #include "engine/content/EntityTemplate.h"
-#include "engine/core/Log.h"
 
 namespace engine {
 class Entity;
