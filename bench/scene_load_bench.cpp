@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -134,8 +135,10 @@ void BM_ParseSceneJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSceneJson)->Unit(benchmark::kMillisecond);
 
-// Read, parse, build every entity and component, read every field, run the
-// creation hooks. Tearing the scene down is not timed.
+// A scene loaded again (a level replayed, the next level of a short
+// sequence): the library keeps the parsed file while it is unchanged, so
+// this is building plus a look at the file's size and time. Tearing the
+// scene down is not timed.
 void BM_LoadSceneInto(benchmark::State& state) {
     Session session;
     for (auto _ : state) {
@@ -159,6 +162,32 @@ void BM_LoadSceneInto(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadSceneInto)->Unit(benchmark::kMillisecond);
+
+// The first load of a scene in a run: read, parse, build, read every field,
+// run the creation hooks.
+void BM_LoadSceneIntoFirstTime(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<Session>();
+        state.ResumeTiming();
+        engine::Scene scene("big", "scenes/big.json", 0);
+        std::string error;
+        bool ok = false;
+        {
+            engine::Runtime::ActivationBatch batch(session->runtime);
+            ok = session->library.LoadSceneInto("scenes/big.json", scene, error);
+        }
+        state.PauseTiming();
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        scene.DestroyAll();
+        session.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadSceneIntoFirstTime)->Unit(benchmark::kMillisecond);
 
 // The building alone, from a document parsed once: entities, components,
 // fields, references and creation hooks.

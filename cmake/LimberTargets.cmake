@@ -2,6 +2,12 @@
 add_library(limber_options INTERFACE)
 target_compile_options(limber_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wno-missing-field-initializers)
+# g++ 12 at -O2/-O3 reports -Wrestrict on `"literal" + std::string` inside
+# libstdc++ (GCC bug 105329); it is a false positive and would break
+# release builds under -Werror.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(limber_options INTERFACE -Wno-restrict)
+endif()
 if(LIMBER_WERROR)
   target_compile_options(limber_options INTERFACE -Werror)
 endif()

@@ -99,10 +99,25 @@ bool ContentLibrary::LoadSceneInto(const std::string& path, Scene& scene, std::s
     std::string normalized;
     if (!NormalizeContentPath(path, normalized, error))
         return false;
-    json document;
-    if (!ReadContentJson(root_, normalized, document, error))
+    std::error_code ec;
+    const std::filesystem::path full = root_ / normalized;
+    const auto modified = std::filesystem::last_write_time(full, ec);
+    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(full, ec);
+    if (!ec) {
+        auto it = parsedScenes_.find(normalized);
+        if (it != parsedScenes_.end() && it->second.modified == modified && it->second.size == size) {
+            const std::shared_ptr<const json> document = it->second.document;
+            return LoadSceneFromJson(*document, normalized, scene, error);
+        }
+    }
+    auto document = std::make_shared<json>();
+    if (!ReadContentJson(root_, normalized, *document, error)) {
+        parsedScenes_.erase(normalized);
         return false;
-    return LoadSceneFromJson(document, normalized, scene, error);
+    }
+    if (!ec)
+        parsedScenes_[normalized] = ParsedScene{modified, size, document};
+    return LoadSceneFromJson(*document, normalized, scene, error);
 }
 
 bool ContentLibrary::LoadSceneFromJson(const json& document, const std::string& label, Scene& scene,

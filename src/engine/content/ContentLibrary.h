@@ -29,6 +29,7 @@
 // whole scene or copy exists. An error names the file, the JSON path and
 // what was expected; the load then fails as a whole and leaves nothing half
 // built. Nothing here throws. Main thread only, like the scenes it fills.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -128,6 +129,17 @@ class ContentLibrary {
     std::unordered_map<int64_t, std::unique_ptr<EntityInfo>> entities_;  // by instance id
     size_t entitiesAfterCleanup_ = 0;
     std::shared_ptr<ContentLibrary*> self_;  // the installed loader's way back; nulled on destruction
+
+    // Parsed scene files, so that replaying a level skips the parse (most of
+    // a load's cost). An entry is reused only while the file's size and
+    // modification time are unchanged, so edits made while the game runs are
+    // picked up.
+    struct ParsedScene {
+        std::filesystem::file_time_type modified;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const nlohmann::json> document;
+    };
+    std::unordered_map<std::string, ParsedScene> parsedScenes_;
 };
 
 template <typename T>
