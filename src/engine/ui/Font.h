@@ -1,0 +1,73 @@
+#pragma once
+// A TrueType font drawn from signed-distance glyphs, so one atlas serves
+// every text size with sharp edges. Glyphs are rendered into the atlas on
+// first use (any code point the font has; Latin-1 and far beyond), which
+// keeps start-up cheap. The atlas also holds a white block, so plain
+// rectangles batch with text.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Rect.h"
+
+namespace engine {
+
+class Texture2D;
+
+enum class FontStyle { Normal = 0, Bold = 1 };
+
+class Font {
+  public:
+    // Glyphs are rendered at this em size, in pixels.
+    static constexpr float BakeSize = 48.f;
+    // Pixels of distance field around each glyph.
+    static constexpr int Padding = 6;
+
+    struct Glyph {
+        bool drawable = false;  // false for blanks and glyphs that did not fit
+        Rect uv;                // in the atlas, 0..1
+        // Quad relative to the pen on the baseline, y up, at BakeSize.
+        float left = 0, bottom = 0, width = 0, height = 0;
+        float advance = 0;  // at BakeSize
+    };
+
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // DejaVu Sans (regular or bold) from the system fonts; null (logged once)
+    // when the file is missing or unreadable.
+    static Font* Default(FontStyle style = FontStyle::Normal);
+    static std::unique_ptr<Font> Load(const std::filesystem::path& path, std::string& error);
+
+    // The glyph of a code point; missing ones fall back to U+FFFD, then '?'.
+    const Glyph& GetGlyph(uint32_t codepoint);
+    // Kerning between two code points at BakeSize.
+    float Kerning(uint32_t left, uint32_t right) const;
+    float Ascent() const { return ascent_; }
+    float Descent() const { return descent_; }  // negative
+    float LineGap() const { return lineGap_; }
+    float LineHeight() const { return ascent_ - descent_ + lineGap_; }
+
+    Texture2D& Atlas() { return *atlas_; }
+    Rect WhiteUv() const;
+
+  private:
+    Font() = default;
+    bool Place(int w, int h, int& x, int& y);
+
+    std::vector<unsigned char> data_;
+    struct Info;
+    std::unique_ptr<Info> info_;
+    float scale_ = 1;
+    float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+    std::unique_ptr<Texture2D> atlas_;
+    std::unordered_map<uint32_t, Glyph> glyphs_;
+    int penX_ = 0, penY_ = 0, rowHeight_ = 0;
+    bool fullLogged_ = false;
+};
+
+}  // namespace engine
