@@ -6,6 +6,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/sdk/Sdks.h"
 
 namespace bootstrap {
@@ -52,8 +53,7 @@ engine::Routine FirstScene::StartUpRoutine() {
     }
 
     BrelmV3();
-    // Shadow quality (hard and soft shadows) is the renderer's default; the
-    // engine has no per-run switch for it.
+    engine::QualitySettings::SetShadows(engine::ShadowQuality::All);
     co_await engine::NextFrame{};
 
     RemoteData remoteData;

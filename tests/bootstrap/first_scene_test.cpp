@@ -5,6 +5,7 @@
 #include "bootstrap/BootContent.h"
 #include "bootstrap/FirstScene.h"
 #include "engine/core/Time.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/sdk/Attribution.h"
 
 namespace bootstrap::testing {
@@ -33,6 +34,7 @@ TEST_F(FirstSceneStartUp, WaitsForThePublisherAtMostThreeSeconds) {
         SCOPED_TRACE(c.delay.dump());
         TearDown();
         SetUp();
+        engine::QualitySettings::SetShadows(engine::ShadowQuality::Disable);
         DataSettings({{"publisher", {{"init_delay", c.delay}}}});
         ASSERT_TRUE(Boot());
         ASSERT_TRUE(StepUntilScene("a1"));
@@ -41,6 +43,7 @@ TEST_F(FirstSceneStartUp, WaitsForThePublisherAtMostThreeSeconds) {
         // One frame later the remote value is read and the version chosen.
         EXPECT_EQ(FrameOf(Journal(), "publisher", "LoadRemoteData"), c.sdksStartedAt + 1);
         EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
+        EXPECT_EQ(engine::QualitySettings::Shadows(), engine::ShadowQuality::All);
     }
 }
 
