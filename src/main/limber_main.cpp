@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/app/Host.h"
+#include "engine/app/RenderLoop.h"
+#include "engine/app/Window.h"
 #include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
@@ -41,9 +44,28 @@ int main(int argc, char** argv) {
 
     auto console = std::make_shared<engine::ConsoleSink>();
     engine::Log::AddSink(console);
+    // A window when a display can show one; otherwise headless, saying so.
+    // Headless runs render only for a screenshot, offscreen.
+    std::unique_ptr<engine::app::Window> window;
     if (!options.headless) {
-        engine::Log::Info("No window mode in this build: running headless");
-        options.headless = true;
+        std::string error = "no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
+        if (engine::app::Window::DisplayAvailable())
+            window = engine::app::Window::Create(engine::app::WindowOptions{}, error);
+        if (!window) {
+            engine::Log::Info("No window: {}; running headless", error);
+            options.headless = true;
+        }
+    }
+    bool screenshotFailed = false;
+    if (options.headless && !options.screenshot.empty()) {
+        engine::app::WindowOptions offscreen;
+        offscreen.offscreen = true;
+        std::string error;
+        window = engine::app::Window::Create(offscreen, error);
+        if (!window) {
+            engine::Log::Error("Screenshot not possible: {}", error);
+            screenshotFailed = true;
+        }
     }
 
     int code = 0;
@@ -52,10 +74,22 @@ int main(int argc, char** argv) {
         if (!host.Init()) {
             code = 1;
         } else {
+            std::unique_ptr<engine::app::RenderLoop> render;
+            if (window) {
+                render = std::make_unique<engine::app::RenderLoop>(host, std::move(window));
+                if (!options.screenshot.empty())
+                    render->RequestScreenshot(options.screenshot, options.screenshotFrame);
+            }
             const engine::app::RunSummary summary = host.Run();
             engine::Log::Info(summary.Line());
             code = summary.ok ? 0 : 1;
+            if (render && !render->ScreenshotDone())
+                screenshotFailed = true;
         }
+    }
+    if (screenshotFailed) {
+        engine::Log::Error("The screenshot {} was not written", options.screenshot.string());
+        code = 1;
     }
     engine::Log::RemoveSink(console);
     return code;

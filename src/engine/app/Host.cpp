@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine::app {
 namespace {
@@ -127,6 +128,8 @@ bool Host::Init() {
             script_->Feed(runtime_->Time().frameCount, *input_);
         input_->BeginFrame();
     });
+    // Presses and clicks on the user interface, once the frame's input is fixed.
+    runtime_->AddHook(FramePhase::Input, [this] { EventSystem::Current().Process(*input_); });
     runtime_->AddHook(FramePhase::EndOfFrame, [this] { prefs_->Flush(); });
 
     const std::filesystem::path contentDir =
@@ -156,7 +159,15 @@ void Host::StepFrame() {
         if (hook.first)
             hook.first();
     }
-    runtime_->Step(options_.fixedDt);
+    // Window runs move with the wall clock; headless runs simulate time.
+    double dt = options_.fixedDt;
+    if (!options_.headless) {
+        const double now = RealClock().MonotonicSeconds();
+        if (lastFrameSeconds_ >= 0)
+            dt = now - lastFrameSeconds_;
+        lastFrameSeconds_ = now;
+    }
+    runtime_->Step(dt);
     for (auto& hook : loopHooks_) {
         if (hook.second)
             hook.second();

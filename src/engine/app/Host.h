@@ -84,6 +84,7 @@ class Host {
     std::vector<std::pair<std::function<void()>, std::function<void()>>> loopHooks_;
     bool quitRequested_ = false;
     bool initialised_ = false;
+    double lastFrameSeconds_ = -1;  // wall clock at the previous window frame
 };
 
 }  // namespace engine::app

@@ -495,7 +495,9 @@ void RenderPipeline::RenderFrame() {
     if (std::optional<std::filesystem::path> path = ScreenCapture::TakeRequest()) {
         std::string error = "nothing has been rendered";
         std::unique_ptr<Texture2D> image = ScreenCapture::CaptureScreenshotAsTexture();
-        if (image && ScreenCapture::WritePng(*image, *path, error))
+        const bool written = image && ScreenCapture::WritePng(*image, *path, error);
+        ScreenCapture::SetLastResult(written);
+        if (written)
             Log::Info("Screenshot written to {}", path->string());
         else
             Log::Error("Screenshot not written: {}", error);

@@ -27,6 +27,21 @@ std::optional<std::filesystem::path> ScreenCapture::TakeRequest() {
     return out;
 }
 
+namespace {
+std::optional<bool>& Result() {
+    static std::optional<bool> result;
+    return result;
+}
+}  // namespace
+
+std::optional<bool> ScreenCapture::LastResult() {
+    return Result();
+}
+
+void ScreenCapture::SetLastResult(bool written) {
+    Result() = written;
+}
+
 std::unique_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
     RenderTexture* screen = RenderTexture::ScreenImage();
     if (!screen || !gl::Device::Available())

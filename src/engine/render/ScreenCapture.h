@@ -20,6 +20,10 @@ class ScreenCapture {
     // The renderer takes the request when it serves it.
     static std::optional<std::filesystem::path> TakeRequest();
 
+    // Whether the last served request wrote its file; empty before any.
+    static std::optional<bool> LastResult();
+    static void SetLastResult(bool written);
+
     // The screen image as a texture (a copy), or null when nothing has
     // been rendered yet.
     static std::unique_ptr<Texture2D> CaptureScreenshotAsTexture();
