@@ -15,12 +15,13 @@ void MoneyText::Reflect(engine::reflect::Registrar<MoneyText>& r) {
 
 void MoneyText::OnSyncStart() {
     MoneySystem* money = _money.Get();
-    if (!money || !_text) {
+    engine::Text* text = _text.Get();
+    if (!money || !text) {
         engine::Log::Error("MoneyText on '{}': {} missing; the balance is not shown", GetEntity()->Name(),
                            !money ? "no MoneySystem was injected," : "no text label on the entity,");
         return;
     }
-    _text->SetText(Format(money->PlayerMoney()));
+    text->SetText(Format(money->PlayerMoney()));
 }
 
 }  // namespace monetization

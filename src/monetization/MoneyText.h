@@ -3,8 +3,8 @@
 // later changes in the same scene do not refresh it.
 #include <string>
 
+#include "engine/ui/Text.h"
 #include "framework/di/InjectedMono.h"
-#include "monetization/MoneyLabel.h"
 
 namespace monetization {
 
@@ -21,9 +21,7 @@ class MoneyText : public framework::InjectedMono {
 
   private:
     engine::Ref<MoneySystem> _money;
-    // Filled by the `Get` mark from this entity; read only inside the start-up
-    // step that follows the injection.
-    MoneyLabel* _text = nullptr;
+    engine::Ref<engine::Text> _text;  // on this entity
 };
 
 }  // namespace monetization

@@ -61,25 +61,21 @@ TEST_F(Money, NextSceneReadsTheStoredBalance) {
     EXPECT_EQ(LevelScene("two").money->PlayerMoney(), 25);
 }
 
-class LabelProbe : public engine::Behaviour, public MoneyLabel {
-  public:
-    void SetText(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
-
 TEST_F(Money, TextShowsTheBalanceOfTheSceneStart) {
     prefs.SetInt(MoneySystem::PlayerMoneyPrefsId, 120);
     System system = LevelScene();
-    LabelProbe* label = nullptr;
+    engine::Text* label = nullptr;
     {
         // Created after the container's first frame: started at once.
         engine::Entity* e = engine::Entity::Create("Money");
-        label = e->AddComponent<LabelProbe>();
+        label = e->AddComponent<engine::Text>();
+        label->SetText("-");
         e->AddComponent<MoneyText>();
     }
+    EXPECT_EQ(label->GetText(), "120");
     ASSERT_TRUE(system.money->Add(30));
     Step(2);
-    EXPECT_EQ(label->shown, std::vector<std::string>{"120"});
+    EXPECT_EQ(label->GetText(), "120");
 }
 
 }  // namespace
