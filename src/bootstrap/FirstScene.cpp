@@ -99,7 +99,7 @@ void FirstScene::BrelmV3() {
     else
         sdks.social.Init();
 
-    sdks.gameAnalytics.Initialize();
+    sdks.analyticsSdk.Initialize();
 
     const std::string& token = sdks.settings.account.attributionAppToken;
     if (token.empty())

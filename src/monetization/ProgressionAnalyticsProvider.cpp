@@ -11,8 +11,8 @@ namespace monetization {
 using engine::sdk::ProgressionStatus;
 
 namespace {
-engine::sdk::GameAnalytics& Analytics() {
-    return engine::sdk::Sdks::Current().gameAnalytics;
+engine::sdk::AnalyticsSdk& Analytics() {
+    return engine::sdk::Sdks::Current().analyticsSdk;
 }
 }  // namespace
 

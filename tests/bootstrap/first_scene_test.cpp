@@ -122,7 +122,7 @@ TEST_F(FirstSceneStartUp, EmptyTokenLeavesAttributionUnstarted) {
     EXPECT_TRUE(Journal().Of("attribution", "Start").empty());
     EXPECT_TRUE(Journal().Of("attribution", "AddComponent").empty());
     EXPECT_TRUE(sdks.social.IsInitialized());
-    EXPECT_TRUE(sdks.gameAnalytics.IsInitialized());
+    EXPECT_TRUE(sdks.analyticsSdk.IsInitialized());
 }
 
 TEST_F(FirstSceneStartUp, PublisherEventsAreForwardedOnlyAfterItsInitialisation) {

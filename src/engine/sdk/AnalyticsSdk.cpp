@@ -1,18 +1,18 @@
-#include "engine/sdk/GameAnalytics.h"
+#include "engine/sdk/AnalyticsSdk.h"
 
 namespace engine::sdk {
 
-void GameAnalytics::Initialize() {
+void AnalyticsSdk::Initialize() {
     initialized_ = true;
     journal_.Record("game_analytics", "Initialize");
 }
 
-void GameAnalytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression) {
+void AnalyticsSdk::AddProgressionEvent(ProgressionStatus status, const std::string& progression) {
     journal_.Record("game_analytics", "AddProgressionEvent",
                     {{"status", ToString(status)}, {"progression", progression}, {"accepted", initialized_}});
 }
 
-void GameAnalytics::AddDesignEvent(const std::string& eventName) {
+void AnalyticsSdk::AddDesignEvent(const std::string& eventName) {
     journal_.Record("game_analytics", "AddDesignEvent",
                     {{"eventName", eventName}, {"accepted", initialized_}});
 }

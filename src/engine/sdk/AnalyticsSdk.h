@@ -10,9 +10,9 @@ namespace engine::sdk {
 
 enum class ProgressionStatus { Start, Complete, Fail };
 
-class GameAnalytics {
+class AnalyticsSdk {
   public:
-    explicit GameAnalytics(Journal& journal) : journal_(journal) {}
+    explicit AnalyticsSdk(Journal& journal) : journal_(journal) {}
 
     bool IsInitialized() const { return initialized_; }
     void Initialize();

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "engine/sdk/Attribution.h"
-#include "engine/sdk/GameAnalytics.h"
+#include "engine/sdk/AnalyticsSdk.h"
 #include "engine/sdk/Haptics.h"
 #include "engine/sdk/Journal.h"
 #include "engine/sdk/Mediation.h"
@@ -45,7 +45,7 @@ class Sdks {
 
     Mediation mediation{journal};
     Publisher publisher{journal, settings, mediation};
-    GameAnalytics gameAnalytics{journal};
+    AnalyticsSdk analyticsSdk{journal};
     Attribution attribution{journal};
     Social social{journal};
     Haptics haptics{journal};
