@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Entity.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/FrameworkTest.h"
 #include "utils/BasicCameraController.h"
+#include "utils/FPSDisplay.h"
+#include "utils/global/FPSDisplay.h"
 
 namespace {
 
@@ -55,6 +62,77 @@ TEST_F(CameraControllerTest, DraggingPansAgainstTheDragAtSpeedAndNeverChangesHei
     input.OnPointerUp(600, 400);
     Step(2);
     EXPECT_TRUE(engine::math::Approximately(Position(), p)) << "released: no more panning";
+}
+
+struct FpsDisplayTest : framework::testing::FrameworkTest {
+    engine::Text* label = nullptr;
+    FPSDisplay* display = nullptr;
+
+    void Make(bool showMedian) {
+        engine::Entity* e = engine::Entity::Create("fps");
+        label = e->AddComponent<engine::Text>();
+        display = e->AddComponent<FPSDisplay>();
+        display->showMedian = showMedian;
+    }
+};
+
+TEST_F(FpsDisplayTest, TheMedianClimbsFromZeroByAtMostTheAverageTimesTheLearnRate) {
+    Make(true);
+    // Frames of 0.125 s: 8 per second, a window of 0.5 s is four frames.
+    struct Window {
+        float average, median;
+        const char* label;
+    };
+    const Window windows[] = {
+        {0.8f, 0.04f, "0.04 FPS (25000.0 ms)"},
+        {1.52f, 0.116f, "0.12 FPS (8620.7 ms)"},
+        {2.168f, 0.2244f, "0.22 FPS (4456.3 ms)"},
+    };
+    for (const Window& w : windows) {
+        Step(3);
+        const float before = display->FPSMedian();
+        Step();
+        EXPECT_FLOAT_EQ(display->CurrentFPS(), 8.f);
+        EXPECT_FLOAT_EQ(display->FPSAverage(), w.average);
+        EXPECT_FLOAT_EQ(display->FPSMedian(), w.median);
+        EXPECT_LE(display->FPSMedian() - before, w.average * 0.05f + 1e-6f);
+        EXPECT_EQ(label->GetText(), w.label);
+    }
+    display->ResetMedianAndAverage();
+    EXPECT_EQ(display->FPSMedian(), 0.f);
+    EXPECT_EQ(display->FPSAverage(), 0.f);
+}
+
+TEST_F(FpsDisplayTest, APausedGameLeavesTheReadOutUntouched) {
+    Make(false);
+    Step(4);
+    EXPECT_EQ(label->GetText(), "8.00 FPS (125.0 ms)");
+    engine::Time::SetTimeScale(0.f);
+    Step(8);
+    engine::Time::SetTimeScale(1.f);
+    Step(4);
+    EXPECT_EQ(label->GetText(), "8.00 FPS (125.0 ms)");
+    EXPECT_FALSE(std::isnan(display->FPSMedian()) || std::isnan(display->FPSAverage()));
+}
+
+TEST_F(FpsDisplayTest, TheFrameTimeLineSmoothsRealTimeAndSpansTheTopOfTheScreen) {
+    auto* line = engine::Entity::Create("fps")->AddComponent<utils::FPSDisplay>();
+    engine::Time::SetTimeScale(0.5f);  // real time, not game time
+    Step();
+    EXPECT_FLOAT_EQ(line->deltaTime, 0.0125f);
+    EXPECT_EQ(line->Label(), "12.5 ms (80 fps)");
+    Step(60);
+    EXPECT_NEAR(line->deltaTime, 0.125f, 1e-3f);
+    engine::Time::SetTimeScale(1.f);
+
+    const auto texts = line->GetComponentsInChildren<engine::Text>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->GetText(), line->Label());
+    EXPECT_EQ(texts[0]->fontSize, engine::Screen::Height() * 2 / 100);
+    EXPECT_FALSE(texts[0]->raycastTarget);
+    const auto* rect = texts[0]->GetEntity()->GetComponent<engine::RectTransform>();
+    EXPECT_EQ(rect->sizeDelta, engine::Vec2(static_cast<float>(engine::Screen::Width()),
+                                            static_cast<float>(engine::Screen::Height() * 2 / 100)));
 }
 
 }  // namespace
