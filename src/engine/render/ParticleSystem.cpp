@@ -40,6 +40,9 @@ void ParticleSystem::Reflect(reflect::Registrar<ParticleSystem>& r) {
     r.Field("shapeAngle", &ParticleSystem::shapeAngle);
     r.Field("maxParticles", &ParticleSystem::maxParticles);
     r.Field("randomSeed", &ParticleSystem::randomSeed);
+    r.Method("Play", &ParticleSystem::Play);
+    r.Method("Stop", &ParticleSystem::Stop);
+    r.Method("Clear", &ParticleSystem::Clear);
 }
 
 ParticleSystem::ParticleSystem() {
