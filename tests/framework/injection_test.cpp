@@ -198,7 +198,7 @@ TEST_F(InjectionTest, InjectionListOrderAndExactClassMatchingForIn) {
         client = Add<DiClient>("client");
     }
     std::vector<engine::Object*> listed;
-    for (const Ref<engine::Object>& ref : container->InjectionList())
+    for (const Ref<engine::Object>& ref : container->ToInject().Objects())
         listed.push_back(ref.Get());
     const std::vector<engine::Object*> expected = {
         container,   systemB,     systemA,

@@ -119,6 +119,10 @@ class Registrar {
                 (target->*method)(copy);
             }
         };
+        h.invokeOn = [method](void* self, const void* signal) {
+            Signal copy = *static_cast<const Signal*>(signal);
+            (static_cast<T*>(self)->*method)(copy);
+        };
         info_.handlers.push_back(std::move(h));
         return *this;
     }
@@ -197,6 +201,11 @@ class Registrar {
             mk.assign = [member](void* self, Object* value) {
                 static_cast<T*>(self)->*member = FromObject<M>(value);
             };
+            if constexpr (std::is_base_of_v<Object, E>) {
+                mk.assignExact = [member](void* self, Object* value) {
+                    static_cast<T*>(self)->*member = M(static_cast<E*>(value));
+                };
+            }
         } else {
             using P = typename M::value_type;
             mk.assignAll = [member](void* self, const std::vector<Object*>& values) {

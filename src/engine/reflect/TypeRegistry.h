@@ -76,6 +76,9 @@ struct MarkInfo {
     std::function<bool(const Object&)> isA;
     std::function<void(void* self, Object* value)> assign;                          // Single
     std::function<void(void* self, const std::vector<Object*>& values)> assignAll;  // Array
+    // `assign` for a value whose class is exactly the declared type (what
+    // `In` matches), skipping the checked cast. Empty for interface types.
+    std::function<void(void* self, Object* value)> assignExact;
 };
 
 struct HandlerInfo {
@@ -84,6 +87,9 @@ struct HandlerInfo {
     const struct ClassInfo* owner = nullptr;
     // `signal` points at a value of signalType; the handler receives its own copy.
     std::function<void(Object* self, const void* signal)> invoke;
+    // The same for `self` already cast to the owner class (owner->cast), so
+    // that a dispatcher calling one target many times casts it once.
+    std::function<void(void* self, const void* signal)> invokeOn;
 };
 
 struct MethodInfo {

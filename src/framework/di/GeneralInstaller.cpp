@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/di/InjectedMono.h"
+#include "framework/di/InjectionList.h"
 #include "framework/signals/SignalBus.h"
 
 namespace framework {
@@ -127,11 +128,18 @@ Plan BuildPlan(engine::Object& obj) {
 const Plan& PlanFor(engine::Object& obj) {
     // Keyed by the address of the class's type_info: one per concrete class
     // (at worst two entries for one class, which changes nothing).
+    // Scenes are built of runs of the same class: remember the last one.
     static std::unordered_map<const std::type_info*, Plan> plans;
+    static const std::type_info* lastType = nullptr;
+    static const Plan* lastPlan = nullptr;
     const std::type_info* type = &typeid(obj);
+    if (type == lastType)
+        return *lastPlan;
     auto it = plans.find(type);
     if (it == plans.end())
         it = plans.emplace(type, BuildPlan(obj)).first;
+    lastType = type;
+    lastPlan = &it->second;  // node-based map: stays valid as plans are added
     return it->second;
 }
 
@@ -198,22 +206,22 @@ void ApplySearch(const Plan::Level& level, void* self, const MarkInfo& mark, eng
     }
 }
 
-void ApplyIn(void* self, const MarkInfo& mark, const std::vector<engine::Ref<engine::Object>>& injection) {
+void ApplyIn(void* self, const MarkInfo& mark, const InjectionList& injection) {
     if (mark.shape != Shape::Single)
         return;  // the list holds single objects; an array never matches
-    for (const engine::Ref<engine::Object>& entry : injection) {
-        engine::Object* candidate = entry.Get();
-        if (candidate && typeid(*candidate) == *mark.declaredType) {
-            mark.assign(self, candidate);
-            return;
-        }
+    engine::Object* match = injection.FirstOfExactly(*mark.declaredType);
+    if (!match)
+        return;
+    if (mark.assignExact) {
+        mark.assignExact(self, match);
+    } else {
+        mark.assign(self, match);
     }
 }
 
 }  // namespace
 
-void GeneralInstaller::Inject(InjectedMono* to,
-                              const std::vector<engine::Ref<engine::Object>>& injection) const {
+void GeneralInstaller::Inject(InjectedMono* to, const InjectionList& injection) const {
     if (!to)
         return;
     const Plan& plan = PlanFor(*to);

@@ -27,11 +27,12 @@
 namespace framework {
 
 class InjectedMono;
+class InjectionList;
 class SignalBus;
 
 class GeneralInstaller {
   public:
-    void Inject(InjectedMono* to, const std::vector<engine::Ref<engine::Object>>& injection) const;
+    void Inject(InjectedMono* to, const InjectionList& injection) const;
     void SubscribeSignals(SignalBus& signalBus, engine::Object* to) const;
     void UnSubscribeSignals(SignalBus& signalBus, engine::Object* to) const;
 };

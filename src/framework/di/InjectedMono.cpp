@@ -39,7 +39,10 @@ void InjectedMono::OnSyncStartInternal() {
 }
 
 engine::Routine InjectedMono::OnSyncLastCallRoutine() {
-    co_await engine::NextFrame{};
+    // Waiting one frame and ending has no effect of its own, so the default
+    // runs no routine at all: a scene of thousands of components then costs
+    // no frame of routine bookkeeping for it.
+    return {};
 }
 
 }  // namespace framework

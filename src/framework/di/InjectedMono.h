@@ -61,7 +61,9 @@ class InjectedMono : public engine::Behaviour {
 
     virtual void OnSyncStart() {}
     virtual void OnSyncAfterStart() {}
-    // By default waits one frame and ends.
+    // The start-up frame routine, started after OnSyncAfterStart. By default
+    // it would wait one frame and end; as that does nothing, the default
+    // returns no routine.
     virtual engine::Routine OnSyncLastCallRoutine();
 
     engine::Ref<SignalBus> _signalBus;

@@ -1,5 +1,7 @@
 #include "framework/di/MonoDI.h"
 
+#include <exception>
+
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -43,20 +45,22 @@ void MonoDI::Init() {
     if (_initialised)
         return;
     _initialised = true;
+    std::vector<engine::Ref<engine::Object>> list;
     std::vector<engine::Component*> own;
     GetEntity()->CollectComponentsInChildren([](const engine::Component& c) { return !c.IsBuiltIn(); }, false,
                                              own);
     bool singleMonoUnderSystem = false;
     for (engine::Component* c : own) {
-        _toInject.emplace_back(c);
+        list.emplace_back(c);
         singleMonoUnderSystem = singleMonoUnderSystem || dynamic_cast<SingleMono*>(c) != nullptr;
     }
     if (singleMonoUnderSystem)
         engine::Log::Error(
             "SingleMono should not be put in System.prefab, please use regular MonoBehaviour!");
     for (SingleMono* single : EntityUtils::Find<SingleMono>())
-        _toInject.emplace_back(single);
-    _toInject.emplace_back(_signal.get());
+        list.emplace_back(single);
+    list.emplace_back(_signal.get());
+    _toInject = InjectionList(std::move(list));
 }
 
 void MonoDI::FixDependencies(InjectedMono* injectedMono) {
@@ -80,6 +84,22 @@ void MonoDI::ClearAll() {
     _signal->Clear();
 }
 
+// One start-up step of one component; a throwing step is logged and the
+// pass goes on with the next component.
+void MonoDI::RunStep(InjectedMono* component, const char* step, void (InjectedMono::*call)()) {
+    if (!component)
+        return;
+    try {
+        (component->*call)();
+    } catch (const std::exception& e) {
+        engine::Log::Error("{}.{} failed on '{}': {}", component->GetTypeName(), step,
+                           component->GetEntity()->Name(), e.what());
+    } catch (...) {
+        engine::Log::Error("{}.{} failed on '{}': unknown exception", component->GetTypeName(), step,
+                           component->GetEntity()->Name());
+    }
+}
+
 void MonoDI::Start() {
     if (_wasStart)
         return;
@@ -88,16 +108,10 @@ void MonoDI::Start() {
     while (!_injectOnStart.empty()) {
         std::vector<engine::Ref<InjectedMono>> round;
         round.swap(_injectOnStart);
-        for (const engine::Ref<InjectedMono>& ref : round) {
-            if (InjectedMono* component = ref.Get())
-                engine::GuardedCall("OnSyncStart", component, [component] { component->OnSyncStart(); });
-        }
-        for (const engine::Ref<InjectedMono>& ref : round) {
-            if (InjectedMono* component = ref.Get()) {
-                engine::GuardedCall("OnSyncAfterStart", component,
-                                    [component] { component->OnSyncStartInternal(); });
-            }
-        }
+        for (const engine::Ref<InjectedMono>& ref : round)
+            RunStep(ref.Get(), "OnSyncStart", &InjectedMono::OnSyncStart);
+        for (const engine::Ref<InjectedMono>& ref : round)
+            RunStep(ref.Get(), "OnSyncAfterStart", &InjectedMono::OnSyncStartInternal);
     }
     _wasStart = true;
 }

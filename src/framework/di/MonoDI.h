@@ -23,6 +23,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/reflect/Reflect.h"
 #include "framework/di/GeneralInstaller.h"
+#include "framework/di/InjectionList.h"
 #include "framework/signals/SignalBus.h"
 
 namespace framework {
@@ -48,7 +49,7 @@ class MonoDI final : public engine::Behaviour {
     void ClearAll();
 
     SignalBus& Signals() { return *_signal; }
-    const std::vector<engine::Ref<engine::Object>>& InjectionList() const { return _toInject; }
+    const InjectionList& ToInject() const { return _toInject; }
     bool WasStart() const { return _wasStart; }
 
     void Start() override;
@@ -57,9 +58,10 @@ class MonoDI final : public engine::Behaviour {
 
   private:
     void Init();
+    static void RunStep(InjectedMono* component, const char* step, void (InjectedMono::*call)());
 
     static engine::Ref<MonoDI> _instance;
-    std::vector<engine::Ref<engine::Object>> _toInject;
+    InjectionList _toInject;
     GeneralInstaller _generalInstaller;
     std::vector<engine::Ref<InjectedMono>> _injectOnStart;
     bool _wasStart = false;

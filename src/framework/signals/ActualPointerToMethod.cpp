@@ -4,31 +4,51 @@
 
 namespace framework {
 
+ActualPointerToMethod::ActualPointerToMethod(const engine::Object* target, const std::type_info& signalType)
+    : _target(const_cast<engine::Object*>(target)),
+      _alive(target ? target->LivenessFlag() : nullptr),
+      _signalType(&signalType) {}
+
 ActualPointerToMethod::ActualPointerToMethod(engine::Object* obj, const engine::reflect::HandlerInfo* info)
-    : _obj(obj),
-      _info(info),
-      _objIdentity(obj),
-      _signalType(info ? info->signalType : nullptr),
-      _bound(obj != nullptr) {}
+    : ActualPointerToMethod(obj, info && info->signalType ? *info->signalType : typeid(void)) {
+    _info = info;
+    if (!obj || !info || !info->invoke)
+        return;  // nothing to call it on: kept, never called
+    // Cast once here rather than on every call.
+    void* cast = info->owner && info->owner->cast ? info->owner->cast(obj) : nullptr;
+    if (cast && info->invokeOn) {
+        std::memcpy(_method, &cast, sizeof(cast));
+        _thunk = [](const ActualPointerToMethod& self, const void* signal) {
+            void* target;
+            std::memcpy(&target, self._method, sizeof(target));
+            self._info->invokeOn(target, signal);
+        };
+        return;
+    }
+    _thunk = [](const ActualPointerToMethod& self, const void* signal) {
+        self._info->invoke(self._target, signal);
+    };
+}
 
 ActualPointerToMethod::ActualPointerToMethod(const engine::Object* target, const std::type_info& signalType,
                                              Call call)
-    : _obj(const_cast<engine::Object*>(target)),
-      _call(std::move(call)),
-      _objIdentity(target),
-      _signalType(&signalType),
-      _bound(target != nullptr) {}
+    : ActualPointerToMethod(target, signalType) {
+    _call = std::move(call);
+    if (!_call)
+        return;
+    _thunk = [](const ActualPointerToMethod& self, const void* signal) { self._call(signal); };
+}
 
 std::string ActualPointerToMethod::Describe() const {
     const std::string signal = _signalType ? engine::DemangledName(*_signalType) : std::string("?");
-    engine::Object* target = _obj.Get();
+    const bool live = _target && !TargetGone();
+    const std::string name = live ? _target->Name() : std::string();
     if (_info) {
         const std::string owner = _info->owner ? _info->owner->name : std::string("?");
-        return fmt::format("{}.{}({}) on '{}'", owner, _info->method, signal,
-                           target ? target->Name() : std::string());
+        return fmt::format("{}.{}({}) on '{}'", owner, _info->method, signal, name);
     }
-    if (target)
-        return fmt::format("{} handler of {} on '{}'", signal, engine::TypeNameOf(*target), target->Name());
+    if (live)
+        return fmt::format("{} handler of {} on '{}'", signal, engine::TypeNameOf(*_target), name);
     return fmt::format("free {} handler", signal);
 }
 

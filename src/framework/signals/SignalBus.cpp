@@ -19,8 +19,13 @@ SignalBus::HandlerList& SignalBus::GetList(const std::type_info& type) {
 }
 
 SignalBus::HandlerList* SignalBus::FindList(const std::type_info& type) const {
+    if (auto fast = _byAddress.find(&type); fast != _byAddress.end())
+        return fast->second;
     auto it = _dictionary.find(std::type_index(type));
-    return it == _dictionary.end() ? nullptr : it->second.get();
+    if (it == _dictionary.end())
+        return nullptr;
+    _byAddress.emplace(&type, it->second.get());
+    return it->second.get();
 }
 
 SignalBus& SignalBus::Add(const std::type_info& type, ActualPointerToMethod handler) {
@@ -64,6 +69,7 @@ SignalBus& SignalBus::UnSub(const std::type_info& type, const engine::Object* ob
 }
 
 void SignalBus::Clear() {
+    _byAddress.clear();
     for (auto it = _dictionary.begin(); it != _dictionary.end();) {
         HandlerList& list = *it->second;
         if (list.walking > 0) {
@@ -106,7 +112,7 @@ void SignalBus::Dispatch(const std::type_info& type, const void* data) {
             continue;
         }
         try {
-            entry.handler.CallAll(data);
+            entry.handler.Invoke(data);
         } catch (const std::exception& e) {
             engine::Log::Error("Signal handler {} failed: {}", entry.handler.Describe(), e.what());
         } catch (...) {

@@ -57,10 +57,7 @@ class SignalBus final : public engine::Object {
         static_assert(Signal<S>, "signals are copyable structs deriving from ISignal");
         static_assert(std::is_same_v<S, std::remove_cvref_t<P>>, "the method must take the signal type");
         static_assert(std::is_base_of_v<engine::Object, C>, "the target must be an engine Object");
-        return AddCode(target, typeid(S), [target, method](const void* data) {
-            S copy = *static_cast<const S*>(data);
-            (target->*method)(std::move(copy));
-        });
+        return Add(typeid(S), ActualPointerToMethod::Member<S>(target, method));
     }
     // Typed subscription of a callable bound to `target` (skipped once the
     // target is destroyed), or free when `target` is null (always runs).
@@ -122,6 +119,11 @@ class SignalBus final : public engine::Object {
     // Lists are heap-held so that a walk keeps its list while handlers add
     // types to the map.
     std::unordered_map<std::type_index, std::unique_ptr<HandlerList>> _dictionary;
+    // The same lists by the address of the type_info met, so that Fire finds
+    // its list without hashing the type's name. A type may come with more
+    // than one type_info object (one per shared library); each address is
+    // learnt from the name-keyed map above, so all reach the same list.
+    mutable std::unordered_map<const std::type_info*, HandlerList*> _byAddress;
 };
 
 }  // namespace framework
