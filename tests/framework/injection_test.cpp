@@ -379,16 +379,22 @@ TEST_F(InjectionTest, MisconfigurationsAreLoggedAndNothingCrashes) {
     EXPECT_EQ(unregistered->Bus(), &container->Signals());
 }
 
-TEST_F(InjectionTest, TheCanvasInjectorReceivesTheScenesCameraHandler) {
-    framework::CameraHandler* camera;
-    framework::InjectCameraInCanvas* injector;
+TEST_F(InjectionTest, AfterItsStartUpStepTheCanvasDrawsForTheCameraOfTheScenesCameraHandler) {
+    engine::Camera* camera;
+    engine::Canvas* canvas;
     {
         engine::Runtime::ActivationBatch batch(rt);
         AddSystem();
-        camera = Add<framework::CameraHandler>("camera");
-        injector = Add<framework::InjectCameraInCanvas>("canvas");
+        Entity* cameraEntity = Entity::Create("camera");
+        camera = cameraEntity->AddComponent<engine::Camera>();
+        cameraEntity->AddComponent<framework::CameraHandler>();
+        Entity* canvasEntity = Entity::Create("canvas");
+        canvas = canvasEntity->AddComponent<engine::Canvas>();
+        canvasEntity->AddComponent<framework::InjectCameraInCanvas>();
     }
-    EXPECT_EQ(injector->Handler(), camera);
+    EXPECT_EQ(canvas->WorldCamera(), nullptr);
+    Step();
+    EXPECT_EQ(canvas->WorldCamera(), camera);
 }
 
 TEST_F(InjectionTest, EntityUtilsFindWalksTheActiveSceneInHierarchyOrder) {

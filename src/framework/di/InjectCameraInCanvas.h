@@ -1,8 +1,7 @@
 #pragma once
-// Points its entity's canvas at the scene's camera once injected. Receives
-// the scene's CameraHandler through `In`; the canvas side (mark Get on its
-// own entity, and setting the canvas's world camera in OnSyncStart) joins
-// once the engine's user interface provides a canvas component.
+// Points the canvas on its own entity at the camera of the scene's
+// CameraHandler, once injected: the canvas is then drawn for that camera.
+#include "engine/ui/Canvas.h"
 #include "framework/di/CameraHandler.h"
 #include "framework/di/InjectedMono.h"
 
@@ -10,12 +9,14 @@ namespace framework {
 
 class InjectCameraInCanvas : public InjectedMono {
   public:
-    CameraHandler* Handler() const { return _cameraHandler.Get(); }
-
     static void Reflect(engine::reflect::Registrar<InjectCameraInCanvas>& r);
+
+  protected:
+    void OnSyncStart() override;
 
   private:
     engine::Ref<CameraHandler> _cameraHandler;
+    engine::Ref<engine::Canvas> _canvas;
 };
 
 }  // namespace framework
