@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Text.h"
+#include "ui/LevelText.h"
 #include "ui/MoneyView.h"
 #include "ui/StartMenu.h"
 #include "ui/UiTest.h"
@@ -120,6 +122,26 @@ TEST_F(StartMenuTest, TheMoneyCornerShowsOnlyBetweenStartAndFinish) {
         finish.IsWin = win;
         Bus().Fire(finish);
         EXPECT_FALSE(corner->ActiveSelf());
+    }
+}
+
+TEST_F(UiTest, TheLevelLabelShowsTheCounterAsItIsWithOrWithoutThePrefix) {
+    struct Case {
+        bool prefix;
+        const char* shown;
+    };
+    for (const Case c : {Case{true, "LEVEL 12"}, Case{false, "12"}}) {
+        prefs.SetInt("TotalFinishedScenes", 12);
+        engine::Text* label = nullptr;
+        Level([&] {
+            engine::Entity* e = engine::Entity::Create("LevelLabel");
+            label = e->AddComponent<engine::Text>();
+            SetField(*e->AddComponent<LevelText>(), "_usePrefix", c.prefix);
+        });
+        EXPECT_EQ(label->GetText(), c.shown);
+        prefs.SetInt("TotalFinishedScenes", 13);
+        Step();
+        EXPECT_EQ(label->GetText(), c.shown) << "written once per scene";
     }
 }
 
