@@ -96,15 +96,21 @@ TEST_F(SignalBusTest, CallsInSubscriptionOrderOncePerSubscriptionAndUnSubRemoves
     EXPECT_EQ(bus.HandlerCount(typeid(Ping)), 2u);
 }
 
-TEST_F(SignalBusTest, ThrowingHandlerIsLoggedWithItsNameAndTheRestStillRun) {
+TEST_F(SignalBusTest, FailingHandlersAreLoggedWithTheirNameAndTheRestStillRun) {
     bus.Sub(typeid(Ping), &a, OnPing())
         .Sub(typeid(Ping), &b, &HandlerOf(typeid(BusListener), "Explode"))
+        // Subscribed under a type its parameter does not take: never called
+        // with a value of the wrong type; each Fire reports it instead.
+        .Sub(typeid(Ping), &a, &HandlerOf(typeid(BusListener), "OnPong"))
         .Sub(typeid(Ping), &c, OnPing());
     EXPECT_EQ(FirePing(), (Calls{"a:7", "c:7"}));
-    ASSERT_EQ(log->Count(engine::LogLevel::Error, "handler exploded"), 1);
-    const std::string line = log->Lines(engine::LogLevel::Error).front();
-    EXPECT_NE(line.find("BusListener.Explode"), std::string::npos) << line;
-    EXPECT_NE(line.find("'b'"), std::string::npos) << line;
+    const std::vector<std::string> errors = log->Lines(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("BusListener.Explode"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("'b'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("handler exploded"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("BusListener.OnPong"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("does not fit"), std::string::npos) << errors[1];
 }
 
 TEST_F(SignalBusTest, EveryHandlerReceivesItsOwnCopy) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
+
 namespace framework {
 
 ActualPointerToMethod::ActualPointerToMethod(const engine::Object* target, const std::type_info& signalType)
@@ -9,11 +11,23 @@ ActualPointerToMethod::ActualPointerToMethod(const engine::Object* target, const
       _alive(target ? target->LivenessFlag() : nullptr),
       _signalType(&signalType) {}
 
-ActualPointerToMethod::ActualPointerToMethod(engine::Object* obj, const engine::reflect::HandlerInfo* info)
-    : ActualPointerToMethod(obj, info && info->signalType ? *info->signalType : typeid(void)) {
+ActualPointerToMethod::ActualPointerToMethod(engine::Object* obj, const engine::reflect::HandlerInfo* info,
+                                             const std::type_info& subscribedType)
+    : ActualPointerToMethod(obj, subscribedType) {
     _info = info;
     if (!obj || !info || !info->invoke)
         return;  // nothing to call it on: kept, never called
+    if (!info->signalType || *info->signalType != subscribedType) {
+        // Signals of the subscribed type do not fit the method's parameter:
+        // every call fails, and the bus reports it, instead of the method
+        // reading a value of another type.
+        _thunk = [](const ActualPointerToMethod& self, const void*) {
+            throw std::invalid_argument(fmt::format(
+                "a {} does not fit its parameter of type {}", engine::DemangledName(*self._signalType),
+                self._info->signalType ? engine::DemangledName(*self._info->signalType) : "?"));
+        };
+        return;
+    }
     // Cast once here rather than on every call.
     void* cast = info->owner && info->owner->cast ? info->owner->cast(obj) : nullptr;
     if (cast && info->invokeOn) {

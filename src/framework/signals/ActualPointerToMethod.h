@@ -30,8 +30,10 @@ class ActualPointerToMethod {
   public:
     using Call = std::function<void(const void* signal)>;
 
-    // A marked handler (`obj` may be null: the handler is then kept but never called).
-    ActualPointerToMethod(engine::Object* obj, const engine::reflect::HandlerInfo* info);
+    // A marked handler subscribed under `subscribedType` (`obj` may be null:
+    // the handler is then kept but never called).
+    ActualPointerToMethod(engine::Object* obj, const engine::reflect::HandlerInfo* info,
+                          const std::type_info& subscribedType);
     // A callable; `target` null makes it free (it always runs).
     ActualPointerToMethod(const engine::Object* target, const std::type_info& signalType, Call call);
 

@@ -45,7 +45,7 @@ SignalBus& SignalBus::AddCode(const engine::Object* target, const std::type_info
 
 SignalBus& SignalBus::Sub(const std::type_info& type, engine::Object* obj,
                           const engine::reflect::HandlerInfo* info) {
-    return Add(type, ActualPointerToMethod(obj, info));
+    return Add(type, ActualPointerToMethod(obj, info, type));
 }
 
 SignalBus& SignalBus::UnSub(const std::type_info& type, const engine::Object* obj,
