@@ -50,6 +50,9 @@ void RenderLoop::RequestScreenshot(std::filesystem::path path, int64_t frame) {
     screenshotPath_ = std::move(path);
     screenshotFrame_ = std::max<int64_t>(1, frame);
     screenshotDone_ = false;
+    // An offscreen run stops drawing after a screenshot; a later one needs
+    // the frames drawn again.
+    rendering_ = true;
 }
 
 void RenderLoop::BeforeFrame() {
