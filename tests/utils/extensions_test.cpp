@@ -25,6 +25,7 @@
 #include "utils/InputNormalized.h"
 #include "utils/ListExtensionMethods.h"
 #include "utils/LogExtensions.h"
+#include "utils/LookAtMyTarget.h"
 #include "utils/MaterialExtensionMethods.h"
 #include "utils/MathUtils.h"
 #include "utils/QueueExtensionMethods.h"
@@ -387,6 +388,18 @@ TEST_F(TransformExtensionsTest, GetOrAddComponentAddsOnlyWhenMissing) {
     EXPECT_EQ(e->GetComponents<engine::SpriteRenderer>().size(), 1u);
     EXPECT_TRUE(utils::ComponentExtensionMethods::HasComponent<engine::Renderer>(*added))
         << "derived types count";
+}
+
+TEST_F(TransformExtensionsTest, LookAtTurnsByTheFactorTowardsTheTarget) {
+    engine::Transform& t = engine::Entity::Create("looker")->GetTransform();
+    const engine::Vec3 right{10, 0, 0};
+    utils::LookAtMyTarget::LookAtThis(t, right, 0.5f);
+    EXPECT_NEAR(t.EulerAngles().y, 45.f, 1e-3f) << "half way from forward to right";
+    utils::LookAtMyTarget::LookAtThis(t, right, 1.f);
+    EXPECT_TRUE(engine::math::Approximately(t.Forward(), engine::Vec3(1, 0, 0)));
+    utils::LookAtMyTarget::LookAtThis(t, t.Position(), 1.f);
+    EXPECT_LT(engine::math::Angle(t.Rotation(), engine::math::Identity), 1e-2f)
+        << "a target on the spot looks along the identity";
 }
 
 TEST(InputHelpersTest, PointerRelativeToTheScreenAndToAClickPoint) {
