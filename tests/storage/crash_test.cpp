@@ -137,7 +137,6 @@ TEST(SavableCrash, FileAfterEveryKillIsAStateTheStoreHad) {
     const std::string path = dir.File("store.bin");
     SystemFileInterface disk;
     std::mt19937 random(20261223);
-    int runsThatWrote = 0;
 
     for (uint64_t run = 1; run <= 200; ++run) {
         const Bytes before = disk.ReadBytes(path);
@@ -146,24 +145,31 @@ TEST(SavableCrash, FileAfterEveryKillIsAStateTheStoreHad) {
         if (child == 0)
             SaveUntilKilled(path, run);
 
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
+        // Once the run has written (every run's first write differs: it holds
+        // the run number), kill it a random while later, mostly while it is
+        // in the middle of another write.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        bool wrote = false;
+        while (!wrote && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(200us);
+            wrote = disk.ReadBytes(path) != before;
+        }
+        if (wrote)
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(wrote) << "run " << run << " wrote nothing within 10 s";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "run " << run << " ended by itself";
 
-        const Bytes after = disk.ReadBytes(path);
         DataSource found;
         ReadReport report;
-        DecodeDataSource(after, found, report);
+        DecodeDataSource(disk.ReadBytes(path), found, report);
         ASSERT_TRUE(report.Clean()) << "run " << run << ": " << report.Detail;
         ASSERT_TRUE(IsAStateOfTheRun(before, run, found))
             << "run " << run << ": the file holds no state of it";
-        runsThatWrote += after != before;
     }
-    // Most kills must have hit runs that were writing, or little was shown.
-    EXPECT_GT(runsThatWrote, 100);
 }
 
 }  // namespace
