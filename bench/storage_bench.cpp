@@ -1,6 +1,6 @@
-// Savable store costs. Baselines in the same run: the section algorithm as
-// first described (a scan from the front, arrays copied whole at every
-// append) beside our store, and an in-memory write beside a write to disk.
+// Savable store costs. Baselines in the same run: the plain section
+// algorithm (a scan from the front, arrays copied whole at every append)
+// beside our store, and an in-memory write beside a write to disk.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -66,8 +66,8 @@ void BM_GetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_GetInt)->Arg(10)->Arg(1000)->Arg(65000);
 
-// The same reads without the store around them: a scan from the front over
-// the id array, as first described.
+// The same reads without the store around them: a plain scan from the front
+// over the id array.
 void BM_GetInt_PlainScan(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<uint16_t> ids(static_cast<size_t>(n));

@@ -136,7 +136,7 @@ TEST_F(SavableAPITest, WhatWasStoredIsWhatTheNextStoreReads) {
     EXPECT_EQ(again->SavedTimes(), 0u);
 }
 
-// The section operations exactly as first described: arrays copied whole at
+// The section operations in their plainest form: arrays copied whole at
 // every append, the first match for overwrite and read, the last for delete.
 // Our store must give the same answers and leave the same arrays.
 template <typename T>
