@@ -21,7 +21,6 @@ class ByteCursor {
         position_ += width;
         return at;
     }
-    const uint8_t* Peek() const { return bytes_.data() + position_; }
     void Skip(size_t width) { position_ += width; }
 
     // Set by a reader that was asked for a value beyond the end and gave its
