@@ -46,6 +46,11 @@ void FinishLevelHandler::OnSyncStart() {
 
 void FinishLevelHandler::Initialize(IORewards* reference) {
     _scoreUv.Reset(reference);
+    // Sources are scene components, held weakly; anything else cannot be.
+    if (reference && !_scoreUv)
+        engine::Log::Error(
+            "FinishLevelHandler on '{}': the rewards source is not a scene object and is ignored",
+            GetEntity()->Name());
 }
 
 void FinishLevelHandler::OnFinishLevel(FinishSignal obj) {

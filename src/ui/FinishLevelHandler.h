@@ -48,7 +48,8 @@ class FinishLevelHandler : public framework::InjectedMono {
     static constexpr int DefaultReward = 1200;
     static constexpr const char* ExtraRewardPlacement = "ExtraReward";
 
-    // Registers the level's rewards source (null: none).
+    // Registers the level's rewards source (null: none), a scene component
+    // read only while it lives.
     void Initialize(IORewards* reference);
 
     void OnFinishLevel(FinishSignal obj);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bootstrap/SceneProgression.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "framework/utils/EntityUtils.h"
 #include "monetization/AdsSystem.h"
@@ -29,9 +30,15 @@ void FinishView::Reflect(engine::reflect::Registrar<FinishView>& r) {
 }
 
 namespace {
-// "Name (Type)" of a scene object, empty for none.
+// "Name (Type)" of a scene object, empty for none; a component goes by its
+// entity's name.
 std::string TextForm(const engine::Object* object) {
-    return object ? fmt::format("{} ({})", object->Name(), engine::TypeNameOf(*object)) : std::string();
+    if (!object)
+        return {};
+    const auto* component = dynamic_cast<const engine::Component*>(object);
+    const std::string& name =
+        component && component->GetEntity() ? component->GetEntity()->Name() : object->Name();
+    return fmt::format("{} ({})", name, engine::TypeNameOf(*object));
 }
 
 template <typename I>

@@ -192,13 +192,17 @@ TEST_F(FinishFlowTest, WithoutASourceTheRewardAnimationPlaysAndNextCreditsTheDef
 }
 
 TEST_F(FinishFlowTest, ARewardOfZeroCreditsNothingAndTheNextLevelStillLoads) {
-    Build({.rewardsSource = true});
+    Build({.rewardsSource = true, .rewardsStep = true});
     prefs.SetInt("PlayerMoney", 7);
     Finish(true, 0);
     Step(16);
     win.view->OnCollect();
     EXPECT_EQ(Money(), 7);
     EXPECT_TRUE(rt.Scenes().HasPendingLoad());
+    // With a rewards step in the scene, collect names it and the bonus store
+    // (none here) in two diagnostic lines.
+    EXPECT_EQ(log->Count(engine::LogLevel::Info, "rewards Rewards (TestRewardsStep)"), 1);
+    EXPECT_EQ(log->Count(engine::LogLevel::Info, "_saveAndWriteUtility "), 1);
 }
 
 TEST_F(FinishFlowTest, ALossReportsTheFailAndShowsTheLosePanelAfterItsDelay) {
