@@ -50,7 +50,7 @@ class RenderTest : public ::testing::Test {
         pipeline.reset();
         Runtime::SetCurrent(nullptr);
         Screen::SetSize(Screen::DefaultWidth, Screen::DefaultHeight);
-        QualitySettings::SetAntiAliasing(4);
+        QualitySettings::SetAntiAliasing(0);
     }
 
     // A camera at `position` looking along +z, tagged as the main camera.

@@ -78,8 +78,12 @@ void RenderLoop::AfterFrame() {
     }
     if (!rendering_)
         return;
-    if (!window_->IsOffscreen())
-        window_->Present(pipeline_->ScreenImage());
+    // Offscreen too, so a headless screenshot run takes the window's path.
+    window_->Present(pipeline_->ScreenImage());
+    if (!firstFramePresented_) {
+        firstFramePresented_ = true;
+        Log::Info("First frame presented");
+    }
     const int target = Time::TargetFrameRate();
     if (!host_.Options().headless && target > 0 && frameStart_ >= 0) {
         const double wait = 1.0 / target - (RealClock().MonotonicSeconds() - frameStart_);

@@ -46,6 +46,7 @@ class RenderLoop {
     int64_t screenshotFrame_ = -1;
     bool screenshotDone_ = true;
     bool rendering_ = true;
+    bool firstFramePresented_ = false;
     double frameStart_ = -1;
 };
 

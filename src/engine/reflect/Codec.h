@@ -206,8 +206,15 @@ struct ObjectCodec {
         Object* found = nullptr;
         // Demangled once: every reference read passes it for its messages.
         static const std::string typeName = DemangledName(typeid(T));
-        if (!ctx.ResolveObject(
-                j, [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; }, typeName, found)) {
+        // Any object fits a plain Object reference (and the cast test would
+        // compare a reference's address with null).
+        auto isA = [](const Object& o) {
+            if constexpr (std::is_same_v<T, Object>)
+                return true;
+            else
+                return dynamic_cast<const T*>(&o) != nullptr;
+        };
+        if (!ctx.ResolveObject(j, isA, typeName, found)) {
             return false;
         }
         out = found ? dynamic_cast<T*>(found) : nullptr;

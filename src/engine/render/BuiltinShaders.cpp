@@ -39,37 +39,25 @@ uniform float u_rim;
 uniform int u_alphaTest;
 uniform float u_cutoff;
 uniform int u_premultiply;
-uniform int u_blobCount;
-uniform vec4 u_blobA[24];   // xyz: segment start, w: radius
-uniform vec4 u_blobB[24];   // xyz: segment end, w: caster group
-uniform float u_blobSoftness;
+uniform int u_shadows;
+uniform sampler2D u_shadowMask;
+uniform vec3 u_maskU;
+uniform vec3 u_maskV;
+uniform vec4 u_maskRect;     // xy: mask origin across the light, zw: 1 / its size
+uniform float u_maskDepthBase;
 uniform float u_shadowStrength;
-uniform int u_receiverGroup;
 out vec4 fragColor;
 
-// How much light reaches p past the blob casters: each caster is a capsule
-// whose shadow is the set of points whose ray towards the light passes
-// within its radius, with a penumbra that widens with distance.
+// How much light reaches p: the shadow mask holds, across the light, how
+// much the casters cover and how deep along the light the nearest of them
+// lies. A point behind that depth is shadowed; one in front of it, or
+// inside the caster that made it, is not; shadows fade with distance.
 float BlobLight(vec3 p) {
-    float light = 1.0;
-    for (int i = 0; i < u_blobCount; ++i) {
-        if (int(u_blobB[i].w) == u_receiverGroup) continue;
-        vec3 a = u_blobA[i].xyz - p;
-        vec3 b = u_blobB[i].xyz - p;
-        float r = u_blobA[i].w;
-        vec3 a2 = a - dot(a, u_lightDir) * u_lightDir;
-        vec3 b2 = b - dot(b, u_lightDir) * u_lightDir;
-        vec3 ab = b2 - a2;
-        float h = clamp(-dot(a2, ab) / max(dot(ab, ab), 1e-8), 0.0, 1.0);
-        float d = length(a2 + ab * h);
-        float t = -dot(mix(a, b, h), u_lightDir);
-        if (t <= r * 0.5) continue;
-        float pen = r * (0.08 + 0.5 * u_blobSoftness) + t * 0.06 * u_blobSoftness;
-        float occ = 1.0 - smoothstep(r - pen, r + pen, d);
-        occ *= clamp(1.5 - t / (r * 8.0 + 3.0), 0.0, 1.0);
-        light = min(light, 1.0 - occ * u_shadowStrength);
-    }
-    return light;
+    vec2 uv = (vec2(dot(p, u_maskU), dot(p, u_maskV)) - u_maskRect.xy) * u_maskRect.zw;
+    vec2 s = texture(u_shadowMask, uv).rg;
+    float t = (dot(p, u_lightDir) - u_maskDepthBase) - s.g;
+    float fade = clamp((t - 0.12) / 0.25, 0.0, 1.0) * clamp(1.6 - t / 5.0, 0.0, 1.0);
+    return 1.0 - s.r * fade * u_shadowStrength;
 }
 
 void main() {
@@ -81,7 +69,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         vec3 l = -u_lightDir;
         vec3 v = normalize(u_cameraPos - v_world);
-        float shade = u_blobCount > 0 ? BlobLight(v_world) : 1.0;
+        float shade = u_shadows != 0 ? BlobLight(v_world) : 1.0;
         float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
         float diffuse = wrap * wrap;
         vec3 ambient = mix(u_groundColor, u_skyColor, n.y * 0.5 + 0.5);
@@ -94,6 +82,35 @@ void main() {
     }
     if (u_premultiply != 0) rgb *= base.a;
     fragColor = vec4(rgb, base.a);
+}
+)";
+
+const char* const ShadowMaskFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform int u_blobCount;
+uniform vec4 u_blobA[64];   // xy: segment start across the light, z: its depth, w: radius
+uniform vec4 u_blobB[64];   // xy: segment end across the light, z: its depth
+uniform vec4 u_maskRect;    // xy: origin, zw: size (world units across the light)
+uniform float u_softness;
+out vec4 fragColor;
+void main() {
+    vec2 p = u_maskRect.xy + v_uv * u_maskRect.zw;
+    float cover = 0.0;
+    float depth = 1e4;
+    for (int i = 0; i < u_blobCount; ++i) {
+        vec2 a = u_blobA[i].xy, b = u_blobB[i].xy;
+        float r = u_blobA[i].w;
+        vec2 ab = b - a;
+        float h = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-8), 0.0, 1.0);
+        float d = length(p - (a + ab * h));
+        float pen = r * (0.1 + 0.6 * u_softness) + 0.02 + 0.08 * u_softness;
+        float c = 1.0 - smoothstep(r - pen, r + pen, d);
+        if (c > 0.002) {
+            cover = max(cover, c);
+            depth = min(depth, mix(u_blobA[i].z, u_blobB[i].z, h));
+        }
+    }
+    fragColor = vec4(cover, depth, 0.0, 1.0);
 }
 )";
 

@@ -5,6 +5,9 @@ namespace engine::shaders {
 // Meshes and sprites: lit or unlit by a uniform, blob shadows, alpha test.
 extern const char* const SurfaceVertex;
 extern const char* const SurfaceFragment;
+// The shadow mask: caster coverage and depth across the light (run on the
+// background's full-screen triangle).
+extern const char* const ShadowMaskFragment;
 // Depth only (the translucent pre-pass).
 extern const char* const DepthFragment;
 // Camera-facing ribbons with a rounded shading across their width.
@@ -20,7 +23,8 @@ extern const char* const BackgroundFragment;
 extern const char* const UiVertex;
 extern const char* const UiFragment;
 
-// Blob shadow casters one draw can take.
-inline constexpr int MaxShadowBlobs = 24;
+// Blob shadow casters the mask takes, and its size in texels.
+inline constexpr int MaxShadowBlobs = 64;
+inline constexpr int ShadowMaskSize = 256;
 
 }  // namespace engine::shaders

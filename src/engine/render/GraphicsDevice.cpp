@@ -8,6 +8,7 @@ namespace engine::gl {
 namespace {
 uint32_t gGeneration = 0;
 uint32_t gNextGeneration = 1;
+bool gSoftware = false;
 }  // namespace
 
 bool Device::Available() {
@@ -20,6 +21,13 @@ uint32_t Device::Generation() {
 
 void Device::ContextCreated() {
     gGeneration = gNextGeneration++;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    gSoftware = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+}
+
+bool Device::IsSoftware() {
+    return gSoftware;
 }
 
 void Device::ContextDestroying() {

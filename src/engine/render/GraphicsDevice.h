@@ -23,6 +23,8 @@ class Device {
     static void ContextDestroying();
     // "GL 4.5 (Core Profile) Mesa ... / llvmpipe ..." once a context exists.
     static std::string Description();
+    // True on a software rasteriser (llvmpipe, softpipe): no GPU.
+    static bool IsSoftware();
 };
 
 // A GL object name tagged with the generation it belongs to.

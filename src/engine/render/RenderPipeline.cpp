@@ -117,15 +117,21 @@ struct RenderPipeline::Impl {
     gl::ShaderProgram ribbon{"Ribbon", shaders::RibbonVertex, shaders::RibbonFragment};
     gl::ShaderProgram particle{"Particle", shaders::ParticleVertex, shaders::ParticleFragment};
     gl::ShaderProgram background{"Background", shaders::BackgroundVertex, shaders::BackgroundFragment};
+    gl::ShaderProgram shadowMask{"ShadowMask", shaders::BackgroundVertex, shaders::ShadowMaskFragment};
 
     gl::Handle emptyVao;
     gl::Handle ribbonVao, ribbonVbo;
     gl::Handle particleVao, cornerVbo, instanceVbo;
+    gl::Handle maskFramebuffer, maskTexture;
 
     // This frame's world.
     std::vector<Renderer*> renderers;
+    // Shadow casters in mask space (see BuiltinShaders), and the mask's frame.
     std::vector<Vec4> blobA, blobB;
-    std::unordered_map<int64_t, int> groupIds;
+    Vec3 maskU{1, 0, 0}, maskV{0, 1, 0};
+    Vec4 maskRect{0, 0, 1, 1};
+    float maskDepthBase = 0;
+    bool maskReady = false;
     Vec3 lightDir{0, -1, 0};
     Vec3 lightColor{1, 1, 1};
     float blobSoftness = 1.f;
@@ -151,17 +157,14 @@ struct RenderPipeline::Impl {
         dropBuffer(ribbonVbo);
         dropBuffer(cornerVbo);
         dropBuffer(instanceVbo);
-    }
-
-    int GroupOf(const Component& c) {
-        const Entity* root = c.GetTransform().Root()->GetEntity();
-        auto [it, added] = groupIds.emplace(root->InstanceId(), static_cast<int>(groupIds.size()) + 1);
-        return it->second;
+        if (maskFramebuffer.Live())
+            glDeleteFramebuffers(1, &maskFramebuffer.id);
+        if (maskTexture.Live())
+            glDeleteTextures(1, &maskTexture.id);
     }
 
     void CollectWorld() {
         renderers.clear();
-        groupIds.clear();
         blobA.clear();
         blobB.clear();
         std::vector<Component*> found;
@@ -183,19 +186,94 @@ struct RenderPipeline::Impl {
         blobSoftness = quality == ShadowQuality::All ? 1.f : 0.f;
         if (quality == ShadowQuality::Disable)
             return;
+        struct Caster {
+            Vec3 a, b;
+            float r;
+        };
+        std::vector<Caster> casters;
         for (Renderer* r : renderers) {
             auto* mr = dynamic_cast<MeshRenderer*>(r);
             if (!mr || !mr->castShadows || mr->DrawMaterial().IsTranslucent())
                 continue;
-            Vec3 a, b;
-            float radius = 0;
-            if (!mr->ShadowCapsule(a, b, radius))
+            Caster c;
+            if (!mr->ShadowCapsule(c.a, c.b, c.r))
                 continue;
-            if (static_cast<int>(blobA.size()) >= shaders::MaxShadowBlobs)
+            if (static_cast<int>(casters.size()) >= shaders::MaxShadowBlobs)
                 break;
-            blobA.emplace_back(a, radius);
-            blobB.emplace_back(b, static_cast<float>(GroupOf(*mr)));
+            casters.push_back(c);
         }
+        if (casters.empty())
+            return;
+        // A frame across the light: u and v span the plane the casters are
+        // projected onto, depth runs along the light.
+        const Vec3 helper = std::abs(lightDir.y) < 0.99f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+        maskU = glm::normalize(glm::cross(helper, lightDir));
+        maskV = glm::cross(lightDir, maskU);
+        Vec2 lo(1e30f), hi(-1e30f);
+        float depthLo = 1e30f;
+        for (const Caster& c : casters) {
+            for (const Vec3& p : {c.a, c.b}) {
+                const Vec2 q{glm::dot(p, maskU), glm::dot(p, maskV)};
+                lo = glm::min(lo, q - Vec2(c.r * 2.f + 0.2f));
+                hi = glm::max(hi, q + Vec2(c.r * 2.f + 0.2f));
+                depthLo = std::min(depthLo, glm::dot(p, lightDir) - c.r);
+            }
+        }
+        maskRect = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        maskDepthBase = depthLo;
+        for (const Caster& c : casters) {
+            blobA.emplace_back(glm::dot(c.a, maskU), glm::dot(c.a, maskV), glm::dot(c.a, lightDir) - depthLo,
+                               c.r);
+            blobB.emplace_back(glm::dot(c.b, maskU), glm::dot(c.b, maskV), glm::dot(c.b, lightDir) - depthLo,
+                               0.f);
+        }
+    }
+
+    // Draws the casters' coverage and depth into the mask texture.
+    void RenderShadowMask() {
+        maskReady = false;
+        if (blobA.empty())
+            return;
+        if (!maskTexture.Live()) {
+            GLuint tex = 0, fbo = 0;
+            glGenTextures(1, &tex);
+            maskTexture.Set(tex);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, shaders::ShadowMaskSize, shaders::ShadowMaskSize, 0,
+                         GL_RG, GL_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+            const float border[4] = {0, 0, 0, 0};
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+            glGenFramebuffers(1, &fbo);
+            maskFramebuffer.Set(fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                Log::Error("Shadows are off: this GL cannot draw into a half-float texture");
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                return;
+            }
+        }
+        if (!shadowMask.Use())
+            return;
+        glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer.id);
+        glViewport(0, 0, shaders::ShadowMaskSize, shaders::ShadowMaskSize);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        shadowMask.Set("u_blobCount", static_cast<int>(blobA.size()));
+        shadowMask.SetArray("u_blobA", blobA.data(), static_cast<int>(blobA.size()));
+        shadowMask.SetArray("u_blobB", blobB.data(), static_cast<int>(blobB.size()));
+        shadowMask.Set("u_maskRect", maskRect);
+        shadowMask.Set("u_softness", blobSoftness);
+        glBindVertexArray(emptyVao.id);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++stats->drawCalls;
+        maskReady = true;
     }
 
     void EnsureBuffers() {
@@ -296,14 +374,21 @@ struct RenderPipeline::Impl {
         surface.Set("u_groundColor", ToVec3(camera.skyBottom) * 0.7f);
         surface.Set("u_cameraPos", camera.GetTransform().Position());
         surface.Set("u_mainTex", 0);
-        surface.Set("u_blobSoftness", blobSoftness);
         surface.Set("u_shadowStrength", 0.42f);
-        surface.SetArray("u_blobA", blobA.data(), static_cast<int>(blobA.size()));
-        surface.SetArray("u_blobB", blobB.data(), static_cast<int>(blobB.size()));
+        surface.Set("u_shadowMask", 1);
+        surface.Set("u_maskU", maskU);
+        surface.Set("u_maskV", maskV);
+        surface.Set("u_maskRect", Vec4(maskRect.x, maskRect.y, 1.f / maskRect.z, 1.f / maskRect.w));
+        surface.Set("u_maskDepthBase", maskDepthBase);
+        if (maskReady) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, maskTexture.id);
+            glActiveTexture(GL_TEXTURE0);
+        }
     }
 
     void SetSurfaceMaterial(const Material& m, const Color& tint, const Mat4& model, const Vec4& uvRect,
-                            Texture2D* texture, bool receiveShadows, int receiverGroup) {
+                            Texture2D* texture, bool receiveShadows) {
         const Color base = m.GetColor();
         surface.Set("u_model", model);
         surface.Set("u_normalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
@@ -316,9 +401,7 @@ struct RenderPipeline::Impl {
         surface.Set("u_alphaTest", m.IsKeywordEnabled("_ALPHATEST_ON") ? 1 : 0);
         surface.Set("u_cutoff", m.GetFloat("_Cutoff", 0.5f));
         surface.Set("u_premultiply", m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON") ? 1 : 0);
-        const bool shadows = lit && receiveShadows && !blobA.empty();
-        surface.Set("u_blobCount", shadows ? static_cast<int>(blobA.size()) : 0);
-        surface.Set("u_receiverGroup", receiverGroup);
+        surface.Set("u_shadows", lit && receiveShadows && maskReady ? 1 : 0);
         Texture2D* t = texture ? texture : TextureCache::White();
         if (t)
             t->Bind(0);
@@ -334,8 +417,7 @@ struct RenderPipeline::Impl {
         } else {
             if (!surface.Use())
                 return;
-            SetSurfaceMaterial(m, r.color, model, Vec4(0, 0, 1, 1), m.MainTexture(), r.receiveShadows,
-                               GroupOf(r));
+            SetSurfaceMaterial(m, r.color, model, Vec4(0, 0, 1, 1), m.MainTexture(), r.receiveShadows);
         }
         r.GetMesh().Draw();
         ++stats->drawCalls;
@@ -353,7 +435,7 @@ struct RenderPipeline::Impl {
             const Rect u = sprite->UvRect();
             uv = {u.x, u.y, u.width, u.height};
         }
-        SetSurfaceMaterial(m, r.color, r.QuadMatrix(), uv, texture, r.receiveShadows, GroupOf(r));
+        SetSurfaceMaterial(m, r.color, r.QuadMatrix(), uv, texture, r.receiveShadows);
         primitives::Quad({1, 1})->Draw();
         ++stats->drawCalls;
     }
@@ -433,7 +515,7 @@ struct RenderPipeline::Impl {
 
 RenderPipeline::RenderPipeline()
     : screen_(std::make_unique<RenderTexture>(Screen::Width(), Screen::Height(), 24,
-                                              QualitySettings::AntiAliasing())),
+                                              QualitySettings::EffectiveAntiAliasing())),
       impl_(std::make_unique<Impl>()) {
     screen_->SetName("Screen");
     gCurrent = this;
@@ -459,7 +541,7 @@ void RenderPipeline::RenderFrame() {
     stats_ = RenderStats{};
     impl_->stats = &stats_;
     screen_->SetSize(Screen::Width(), Screen::Height());
-    screen_->SetSamples(QualitySettings::AntiAliasing());
+    screen_->SetSamples(QualitySettings::EffectiveAntiAliasing());
     RenderTexture::SetScreenImage(screen_.get());
     if (!gl::Device::Available())
         return;
@@ -468,6 +550,7 @@ void RenderPipeline::RenderFrame() {
     impl_->EnsureBuffers();
     impl_->CollectWorld();
     stats_.shadowCasters = static_cast<int>(impl_->blobA.size());
+    impl_->RenderShadowMask();
 
     if (screen_->BindForDrawing()) {
         glDepthMask(GL_TRUE);

@@ -22,9 +22,9 @@ enum class FontStyle { Normal = 0, Bold = 1 };
 class Font {
   public:
     // Glyphs are rendered at this em size, in pixels.
-    static constexpr float BakeSize = 48.f;
+    static constexpr float BakeSize = 32.f;
     // Pixels of distance field around each glyph.
-    static constexpr int Padding = 6;
+    static constexpr int Padding = 4;
 
     struct Glyph {
         bool drawable = false;  // false for blanks and glyphs that did not fit
