@@ -1,8 +1,8 @@
 #pragma once
 // Number text in the one culture the utility library formats with, en-US:
 // currency symbol "$" in front, "," between groups of three digits, "." as
-// the decimal point, negative amounts as "-$1,234". Rounding to a shown digit
-// goes half away from zero, as the labels have always done.
+// the decimal point, negative amounts as "-$1,234". A value exactly half way
+// between two shown digits rounds away from zero (1.25 shows as 1.3).
 #include <cstdint>
 #include <string>
 
