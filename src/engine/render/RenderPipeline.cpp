@@ -370,8 +370,10 @@ struct RenderPipeline::Impl {
         surface.Set("u_viewProjection", viewProjection);
         surface.Set("u_lightDir", lightDir);
         surface.Set("u_lightColor", lightColor);
-        surface.Set("u_skyColor", ToVec3(camera.skyTop) * 0.85f + Vec3(0.12f));
-        surface.Set("u_groundColor", ToVec3(camera.skyBottom) * 0.7f);
+        // Ambient light from the background: a hint of the sky above, of the
+        // warm horizon below, mostly white so surfaces keep their colour.
+        surface.Set("u_skyColor", glm::mix(Vec3(1.f), ToVec3(camera.skyTop), 0.35f) * 1.05f);
+        surface.Set("u_groundColor", glm::mix(Vec3(1.f), ToVec3(camera.skyBottom), 0.5f) * 0.8f);
         surface.Set("u_cameraPos", camera.GetTransform().Position());
         surface.Set("u_mainTex", 0);
         surface.Set("u_shadowStrength", 0.42f);
