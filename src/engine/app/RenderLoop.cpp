@@ -16,9 +16,13 @@
 
 namespace engine::app {
 
-RenderLoop::RenderLoop(Host& host, std::unique_ptr<Window> window)
+RenderLoop::RenderLoop(Host& host, std::unique_ptr<Window> window) : RenderLoop(host, *window) {
+    ownedWindow_ = std::move(window);
+}
+
+RenderLoop::RenderLoop(Host& host, Window& window)
     : host_(host),
-      window_(std::move(window)),
+      window_(&window),
       pipeline_(std::make_unique<RenderPipeline>()),
       alive_(std::make_shared<bool>(true)) {
     TextureCache::SetContentRoot(host_.Content().Root());

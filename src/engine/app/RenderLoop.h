@@ -21,6 +21,8 @@ class RenderLoop {
   public:
     // Takes the window and hooks into `host` (already initialised).
     RenderLoop(Host& host, std::unique_ptr<Window> window);
+    // The same with a window owned elsewhere, which must outlive the loop.
+    RenderLoop(Host& host, Window& window);
     ~RenderLoop();
     RenderLoop(const RenderLoop&) = delete;
     RenderLoop& operator=(const RenderLoop&) = delete;
@@ -38,7 +40,8 @@ class RenderLoop {
     void AfterFrame();
 
     Host& host_;
-    std::unique_ptr<Window> window_;
+    std::unique_ptr<Window> ownedWindow_;
+    Window* window_;
     std::unique_ptr<RenderPipeline> pipeline_;
     std::shared_ptr<bool> alive_;
     int renderHook_ = 0;

@@ -59,6 +59,8 @@ class Window {
     // false once the window was asked to close.
     bool PumpEvents(InputState* input);
     bool QuitRequested() const { return quit_; }
+    // Forgets a close request (the player chose to stay).
+    void CancelQuit() { quit_ = false; }
 
     // Shows `image` scaled to the drawable and swaps buffers.
     void Present(RenderTexture& image);
