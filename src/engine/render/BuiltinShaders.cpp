@@ -28,6 +28,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 uniform vec4 u_color;
 uniform sampler2D u_mainTex;
+uniform int u_hasTexture;
 uniform int u_lit;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
@@ -61,7 +62,7 @@ float BlobLight(vec3 p) {
 }
 
 void main() {
-    vec4 base = u_color * texture(u_mainTex, v_uv);
+    vec4 base = u_hasTexture != 0 ? u_color * texture(u_mainTex, v_uv) : u_color;
     if (u_alphaTest != 0 && base.a < u_cutoff) discard;
     vec3 rgb = base.rgb;
     if (u_lit != 0) {

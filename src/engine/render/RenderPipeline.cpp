@@ -331,18 +331,8 @@ struct RenderPipeline::Impl {
         glDepthMask(GL_TRUE);  // glClear leaves depth alone while writes are off
         switch (camera.clearFlags) {
             case CameraClearFlags::Skybox:
-                if (background.Use()) {
-                    glDisable(GL_DEPTH_TEST);
-                    glDisable(GL_BLEND);
-                    glDisable(GL_CULL_FACE);
-                    background.Set("u_top", ToVec3(camera.skyTop));
-                    background.Set("u_bottom", ToVec3(camera.skyBottom));
-                    glBindVertexArray(emptyVao.id);
-                    glDrawArrays(GL_TRIANGLES, 0, 3);
-                    glBindVertexArray(0);
-                    ++stats->drawCalls;
-                    glEnable(GL_DEPTH_TEST);
-                }
+                // The gradient itself is drawn after the opaque geometry, only
+                // where that left the cleared depth (see DrawBackground).
                 glClear(GL_DEPTH_BUFFER_BIT);
                 break;
             case CameraClearFlags::SolidColor:
@@ -357,6 +347,25 @@ struct RenderPipeline::Impl {
             default:
                 break;
         }
+    }
+
+    // The background gradient at the far plane, behind everything drawn so
+    // far: pixels already covered fail the depth test and cost nothing.
+    void DrawBackground(const Camera& camera) {
+        if (camera.clearFlags != CameraClearFlags::Skybox || !background.Use())
+            return;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        background.Set("u_top", ToVec3(camera.skyTop));
+        background.Set("u_bottom", ToVec3(camera.skyBottom));
+        glBindVertexArray(emptyVao.id);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        ++stats->drawCalls;
     }
 
     // Per-camera uniforms of the surface programs.
@@ -404,9 +413,9 @@ struct RenderPipeline::Impl {
         surface.Set("u_cutoff", m.GetFloat("_Cutoff", 0.5f));
         surface.Set("u_premultiply", m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON") ? 1 : 0);
         surface.Set("u_shadows", lit && receiveShadows && maskReady ? 1 : 0);
-        Texture2D* t = texture ? texture : TextureCache::White();
-        if (t)
-            t->Bind(0);
+        surface.Set("u_hasTexture", texture ? 1 : 0);
+        if (texture)
+            texture->Bind(0);
     }
 
     void DrawMesh(MeshRenderer& r, const Material& m, bool depthPass) {
@@ -645,6 +654,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     });
     for (const DrawItem& item : opaque)
         impl.Draw(item, camera, viewProjection);
+    impl.DrawBackground(camera);
 
     // Translucent: gather hierarchies, then back to front.
     std::vector<TranslucentUnit> units;
