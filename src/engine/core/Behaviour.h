@@ -19,6 +19,8 @@ class Behaviour : public Component {
     Behaviour() = default;
     ~Behaviour() override;
 
+    Behaviour* AsBehaviour() final { return this; }
+
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     // Enabled, and its entity active in the hierarchy.

@@ -8,6 +8,7 @@ namespace engine {
 
 class Entity;
 class Transform;
+class Behaviour;
 
 class Component : public Object {
   public:
@@ -20,6 +21,9 @@ class Component : public Object {
     // Engine-provided parts (transforms, cameras, renderers, bodies...) say
     // true; game scripts keep the default. The injection list skips built-ins.
     virtual bool IsBuiltIn() const { return false; }
+    // The frame loop asks this of every component it walks; cheaper than a
+    // dynamic_cast on those hot paths.
+    virtual Behaviour* AsBehaviour() { return nullptr; }
 
     template <typename T>
     T* GetComponent() const;

@@ -117,6 +117,7 @@ class Entity final : public Object {
     std::vector<std::unique_ptr<Component>> components_;
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
+    size_t sceneSlot_ = 0;  // index in the owning scene's entity list
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;

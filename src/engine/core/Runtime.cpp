@@ -31,7 +31,7 @@ void Preorder(Entity* e, std::vector<Entity*>& out) {
 std::vector<Behaviour*> BehavioursOf(Entity* e) {
     std::vector<Behaviour*> out;
     for (const auto& c : e->Components()) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+        if (auto* b = c->AsBehaviour())
             out.push_back(b);
     }
     return out;
@@ -164,7 +164,8 @@ Runtime::ActivationBatch::~ActivationBatch() {
             runtime_.ActivateSubtree(top);
     }
     for (const Ref<Component>& ref : components) {
-        auto* b = dynamic_cast<Behaviour*>(ref.Get());
+        Component* c = ref.Get();
+        auto* b = c ? c->AsBehaviour() : nullptr;
         if (b && b->GetEntity()->ActiveInHierarchy())
             runtime_.ActivateBehaviour(b);
     }
@@ -178,7 +179,7 @@ void Runtime::OnEntityCreated(Entity* entity) {
 }
 
 void Runtime::OnComponentAttached(Component* component) {
-    auto* b = dynamic_cast<Behaviour*>(component);
+    auto* b = component->AsBehaviour();
     if (!b)
         return;
     b->registryIndex_ = static_cast<int64_t>(registry_.size());
@@ -201,9 +202,13 @@ void Runtime::ActivateSubtree(Entity* root) {
     if (!root->ActiveInHierarchy())
         return;
     for (Entity* e : order) {
-        for (Behaviour* b : BehavioursOf(e)) {
+        // By index, reading the size each time: a hook may add components
+        // (activated as they are attached) or destroy this entity.
+        Ref<Entity> alive(e);
+        for (size_t i = 0; alive && i < e->Components().size(); ++i) {
+            Behaviour* b = e->Components()[i]->AsBehaviour();
             // A hook earlier in this walk may have deactivated or destroyed it.
-            if (b->IsAlive() && e->ActiveInHierarchy())
+            if (b && b->IsAlive() && e->ActiveInHierarchy())
                 ActivateBehaviour(b);
         }
     }
@@ -296,7 +301,7 @@ void Runtime::DestroyEntityNow(Entity* entity) {
             continue;
         for (const auto& c : e->Components()) {
             c->OnDetaching();
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            if (auto* b = c->AsBehaviour())
                 Unregister(b);
             c->MarkDead();
         }
@@ -316,7 +321,7 @@ void Runtime::DestroyComponentNow(Component* component) {
         Log::Error("Entity '{}': its Transform cannot be destroyed on its own", entity->Name());
         return;
     }
-    if (auto* b = dynamic_cast<Behaviour*>(component)) {
+    if (auto* b = component->AsBehaviour()) {
         DeactivateBehaviour(b);
         if (b->awoken_)
             CallHook(b, "OnDestroy", [b] { b->OnDestroy(); });

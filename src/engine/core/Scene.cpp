@@ -93,6 +93,7 @@ void Scene::DestroyAll() {
 Entity* Scene::Adopt(std::unique_ptr<Entity> entity) {
     Entity* raw = entity.get();
     raw->scene_ = this;
+    raw->sceneSlot_ = entities_.size();
     entities_.push_back(std::move(entity));
     return raw;
 }
@@ -106,19 +107,24 @@ void Scene::AddRoot(Entity* e, int index) {
 }
 
 void Scene::RemoveRoot(Entity* e) {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), e), roots_.end());
+    // From the back: tearing a scene down removes roots last to first, so
+    // this stays linear in the scene's size.
+    auto it = std::find(roots_.rbegin(), roots_.rend(), e);
+    if (it != roots_.rend())
+        roots_.erase(std::next(it).base());
 }
 
 std::unique_ptr<Entity> Scene::Disown(Entity* e) {
-    for (size_t i = 0; i < entities_.size(); ++i) {
-        if (entities_[i].get() == e) {
-            std::unique_ptr<Entity> owned = std::move(entities_[i]);
-            entities_[i] = std::move(entities_.back());
-            entities_.pop_back();
-            return owned;
-        }
+    const size_t slot = e->sceneSlot_;
+    if (slot >= entities_.size() || entities_[slot].get() != e)
+        return nullptr;
+    std::unique_ptr<Entity> owned = std::move(entities_[slot]);
+    if (slot + 1 != entities_.size()) {
+        entities_[slot] = std::move(entities_.back());
+        entities_[slot]->sceneSlot_ = slot;
     }
-    return nullptr;
+    entities_.pop_back();
+    return owned;
 }
 
 void Scene::Release(Entity* e) {
