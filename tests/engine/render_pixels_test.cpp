@@ -2,6 +2,7 @@
 // an offscreen context: positions, translucent order and grouping, shadows,
 // render textures and screenshots.
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/render/Light.h"
@@ -143,6 +144,52 @@ TEST_F(PixelTest, TranslucentHierarchyBlendsOnceWhereItsPartsOverlap) {
     EXPECT_TRUE(ColorNear(PixelAt(*image, cam->WorldToScreenPoint({1.5f, 0, 0})), {0, 0.75f, 0, 1}))
         << "loose";
     EXPECT_EQ(pipeline->LastStats().translucentGroups, 3);
+}
+
+TEST_F(PixelTest, MaterialPropertiesAndKeywordsChangeHowItDraws) {
+    Camera* cam = MakeCamera();
+    cam->backgroundColor = {0, 0, 1, 1};
+    struct Case {
+        const char* what;
+        std::function<void(Material&)> setup;
+        Color expected;
+    } cases[] = {
+        {"plain translucent blend", [](Material&) {}, {0.5f, 0, 0.5f, 1}},
+        {"additive factors",
+         [](Material& m) {
+             m.SetInt("_SrcBlend", 1);
+             m.SetInt("_DstBlend", 1);
+         },
+         {1, 0, 1, 1}},
+        {"premultiplied",
+         [](Material& m) {
+             m.SetInt("_SrcBlend", 1);
+             m.SetInt("_DstBlend", 10);
+             m.EnableKeyword("_ALPHAPREMULTIPLY_ON");
+         },
+         {0.5f, 0, 0.5f, 1}},
+        {"cut out below the threshold",
+         [](Material& m) {
+             m.EnableKeyword("_ALPHATEST_ON");
+             m.SetFloat("_Cutoff", 0.6f);
+         },
+         {0, 0, 1, 1}},
+        {"opaque queue ignores alpha",
+         [](Material& m) { m.SetRenderQueue(Material::QueueGeometry); },
+         {1, 0, 0, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Material* m = Translucent({1, 0, 0, 0.5f});
+        c.setup(*m);
+        MeshRenderer* quad = Mesh("Quad", PrimitiveType::Quad, {0, 0, 0}, m);
+        Frames(1);
+        auto image = Screenshot();
+        const Color got = PixelAt(*image, cam->WorldToScreenPoint({0, 0, 0}));
+        EXPECT_TRUE(ColorNear({got.r, got.g, got.b, c.expected.a}, c.expected));
+        Object::Destroy(quad->GetEntity());
+        runtime.FlushDestroyed();
+    }
 }
 
 TEST_F(PixelTest, OpaqueGeometryInFrontHidesTranslucentBehind) {

@@ -6,6 +6,8 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
@@ -120,6 +122,54 @@ TEST_F(CanvasTest, UiOfTextAndPanelsBatchesIntoOneDraw) {
     EXPECT_EQ(builder.Batches()[0].textureCount, 1);
     // Six panels and the glyphs of six labels ("Item N": 5 visible glyphs each).
     EXPECT_EQ(builder.QuadCount(), 6 + 6 * 5);
+}
+
+TEST_F(CanvasTest, ImagesFillAndSliceTheirRectangle) {
+    RectTransform* rt = Element(canvas->GetTransform(), {0, 0}, {0, 0}, {200, 100}, {100, 50});
+    auto* image = rt->GetEntity()->AddComponent<Image>();
+    auto area = [&] {
+        UiBuilder builder;
+        UiRenderer::Build(nullptr, builder);
+        // Sum of the triangles' areas, in pixels.
+        float sum = 0;
+        const auto& v = builder.Vertices();
+        const auto& idx = builder.Indices();
+        for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+            const Vec2 a = v[idx[i]].position, b = v[idx[i + 1]].position, c = v[idx[i + 2]].position;
+            sum += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+        }
+        return sum;
+    };
+    EXPECT_NEAR(area(), 20000, 1);
+    image->type = ImageType::Filled;
+    struct Case {
+        FillMethod method;
+        float amount;
+        float expected;
+        float tolerance;
+    } cases[] = {{FillMethod::Horizontal, 0.25f, 5000, 1},
+                 {FillMethod::Vertical, 0.6f, 12000, 1},
+                 {FillMethod::Radial360, 0.5f, 10000, 1},
+                 // By angle, not by area: 45 degrees from the bottom reach the bottom edge only.
+                 {FillMethod::Radial360, 0.125f, 1250, 1},
+                 {FillMethod::Radial360, 1.f, 20000, 1},
+                 {FillMethod::Horizontal, 0.f, 0, 0}};
+    for (const Case& c : cases) {
+        image->fillMethod = c.method;
+        image->fillAmount = c.amount;
+        EXPECT_NEAR(area(), c.expected, c.tolerance) << static_cast<int>(c.method) << " " << c.amount;
+    }
+
+    // Nine-slice: the corners keep the sprite's border size whatever the rectangle.
+    image->type = ImageType::Sliced;
+    image->SetSprite(Sprite::Builtin("rounded"));
+    UiBuilder builder;
+    UiRenderer::Build(nullptr, builder);
+    ASSERT_EQ(builder.QuadCount(), 9);
+    const Vec2 corner =
+        builder.Vertices()[2].position - builder.Vertices()[0].position;  // first quad's diagonal
+    EXPECT_NEAR(corner.x, TextureCache::RoundedBorder, 1e-3f);
+    EXPECT_NEAR(corner.y, TextureCache::RoundedBorder, 1e-3f);
 }
 
 TEST(TextDecoding, Utf8WithMalformedBytesReplaced) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/render/Sprite.h"
 
@@ -129,10 +130,30 @@ void Image::PopulateFilled(UiBuilder& builder, const Rect& r, Texture2D* texture
     auto uvOf = [&](Vec2 p) {
         return Vec2{uv.x + (p.x - r.x) / r.width * uv.width, uv.y + (p.y - r.y) / r.height * uv.height};
     };
-    const int steps = std::max(4, static_cast<int>(std::ceil(std::abs(sweep) / 6.f)));
-    for (int i = 0; i < steps; ++i) {
-        const Vec2 a = boundary(start + sweep * static_cast<float>(i) / static_cast<float>(steps));
-        const Vec2 b = boundary(start + sweep * static_cast<float>(i + 1) / static_cast<float>(steps));
+    // The fan's outer points: the start, every rectangle corner the sweep
+    // passes, and the end. Between them the border is straight, so the
+    // triangles cover exactly the swept part.
+    std::vector<float> angles{start};
+    const Vec2 half = r.Size() * 0.5f;
+    const float cornerAngles[4] = {std::atan2(half.y, half.x) * math::Rad2Deg,
+                                   180.f - std::atan2(half.y, half.x) * math::Rad2Deg,
+                                   180.f + std::atan2(half.y, half.x) * math::Rad2Deg,
+                                   360.f - std::atan2(half.y, half.x) * math::Rad2Deg};
+    std::vector<float> passed;
+    for (float corner : cornerAngles) {
+        // Offset of the corner from the start, in the sweep's direction.
+        float along = fillClockwise ? start - corner : corner - start;
+        along = along - 360.f * std::floor(along / 360.f);
+        if (along > 0.f && along < std::abs(sweep))
+            passed.push_back(along);
+    }
+    std::sort(passed.begin(), passed.end());
+    for (float along : passed)
+        angles.push_back(start + (fillClockwise ? -along : along));
+    angles.push_back(start + sweep);
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+        const Vec2 a = boundary(angles[i]);
+        const Vec2 b = boundary(angles[i + 1]);
         builder.AddTriangle({centre, a, b}, {uvOf(centre), uvOf(a), uvOf(b)}, c, texture);
     }
 }
