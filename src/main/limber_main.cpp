@@ -11,6 +11,13 @@
 #include "engine/app/Window.h"
 #include "engine/core/Log.h"
 
+// Leak checking in sanitizer builds: libdbus, which SDL opens while probing
+// desktop video drivers, keeps allocations for the life of the process by
+// design; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
     engine::app::HostOptions options;
     CLI::App cli{"Limber: a pose-puzzle game. Drag the figure's limbs onto the targets."};

@@ -42,6 +42,13 @@ void KeepGlDriverLoaded() {
         nullptr);
 }
 
+// Video off, and SDL as a whole once nothing else of it runs.
+void ShutDownVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
+}
+
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -66,6 +73,13 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     std::unique_ptr<Window> w(new Window());
     w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     w->offscreen_ = w->driver_ == "offscreen";
+    // Without a reachable display SDL falls back to drivers nobody can see;
+    // a window that asked to be seen must not run on in them.
+    if (!options.offscreen && (w->offscreen_ || w->driver_ == "dummy")) {
+        error = "no display to show a window on (SDL fell back to its \"" + w->driver_ + "\" video driver)";
+        ShutDownVideo();
+        return nullptr;
+    }
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -82,7 +96,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
                                   std::max(1, options.width), std::max(1, options.height), flags);
     if (!w->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ShutDownVideo();
         return nullptr;
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
@@ -90,7 +104,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         error = std::string("cannot create a GL 3.3 core context: ") + SDL_GetError();
         SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ShutDownVideo();
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
@@ -112,7 +126,7 @@ Window::~Window() {
     if (window_)
         SDL_DestroyWindow(window_);
     if (window_ || context_)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ShutDownVideo();
 }
 
 void Window::RefreshSize() {
