@@ -88,7 +88,11 @@ void RenderLoop::AfterFrame() {
         firstFramePresented_ = true;
         Log::Info("First frame presented");
     }
+    // A set frame rate is kept by waiting; without one the display's
+    // refresh paces a window instead of a busy loop.
     const int target = Time::TargetFrameRate();
+    if (!host_.Options().headless)
+        window_->SetVsync(target <= 0);
     if (!host_.Options().headless && target > 0 && frameStart_ >= 0) {
         const double wait = 1.0 / target - (RealClock().MonotonicSeconds() - frameStart_);
         if (wait > 0)

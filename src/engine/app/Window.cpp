@@ -109,7 +109,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
     KeepGlDriverLoaded();
-    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    w->SetVsync(options.vsync);
     gl::Device::ContextCreated();
     w->RefreshSize();
     float dpi = 0;
@@ -218,6 +218,14 @@ bool Window::PumpEvents(InputState* input) {
     }
     RefreshSize();
     return !quit_;
+}
+
+void Window::SetVsync(bool on) {
+    const int interval = on ? 1 : 0;
+    if (interval == swapInterval_)
+        return;
+    swapInterval_ = interval;
+    SDL_GL_SetSwapInterval(interval);
 }
 
 void Window::Present(RenderTexture& image) {

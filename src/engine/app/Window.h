@@ -64,6 +64,8 @@ class Window {
 
     // Shows `image` scaled to the drawable and swaps buffers.
     void Present(RenderTexture& image);
+    // Waits for the display's refresh at each swap (when the driver can).
+    void SetVsync(bool on);
 
     SDL_Window* Handle() const { return window_; }
 
@@ -77,6 +79,7 @@ class Window {
     int drawableHeight_ = 1;
     bool offscreen_ = false;
     bool quit_ = false;
+    int swapInterval_ = -1;
     std::string driver_;
     bool touchHeld_ = false;
     int64_t primaryFinger_ = 0;
