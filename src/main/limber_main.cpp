@@ -51,6 +51,14 @@ int main(int argc, char** argv) {
 
     auto console = std::make_shared<engine::ConsoleSink>();
     engine::Log::AddSink(console);
+    // Accepted so scripts written for later builds keep working, but said
+    // out loud: a flag that silently does nothing misleads whoever passed it.
+    if (options.editor)
+        engine::Log::Warning("The level editor is not part of this build; starting the game instead");
+    if (options.autoplay)
+        engine::Log::Warning(
+            "Autoplay needs the game versions' levels, which this build does not have yet; "
+            "the run plays the placeholder levels without input");
     // A window when a display can show one; otherwise headless, saying so.
     // Headless runs render only for a screenshot, offscreen.
     std::unique_ptr<engine::app::Window> window;
