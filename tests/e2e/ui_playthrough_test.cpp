@@ -164,6 +164,10 @@ TEST_F(UiPlaythroughTest, APlaceholderLevelFromTheFirstTapToTheNextLevel) {
     EXPECT_LT(claim.b, 0.4f) << "the orange advert button is on top";
 
     TapOn(Find("ExtraReward", "Face"));
+    Step(10);
+    auto playing = Shot("advert_playing.png");
+    const engine::Color cover = PixelAt(*playing, Find("AdvertCanvas", "AdvertPanel"), {0.5f, 0.2f});
+    EXPECT_LT(cover.r + cover.g + cover.b, 0.6f) << "the advert covers the level while it plays";
     ASSERT_TRUE(StepUntil([&] { return Shown("AfterAds"); }, 400)) << "the advert pays out";
     EXPECT_FALSE(Shown("BeforeAds"));
     Shot("win_after_ads.png");
