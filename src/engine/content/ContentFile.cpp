@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/core/JsonError.h"
+
 namespace engine::content {
 
 bool NormalizeContentPath(const std::string& path, std::string& normalized, std::string& error) {
@@ -56,11 +58,7 @@ bool ReadContentJson(const std::filesystem::path& root, const std::string& path,
     try {
         out = nlohmann::json::parse(text.str());
     } catch (const nlohmann::json::parse_error& e) {
-        // what() reads "[json.exception.parse_error.101] parse error at line 3, ...".
-        std::string message = e.what();
-        if (const size_t close = message.find("] ");
-            message.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            message = message.substr(close + 2);
+        const std::string message = JsonErrorText(e.what());
         error = fmt::format("{}: invalid JSON: {}", path, message);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonError.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -26,17 +27,6 @@ std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-// "[json.exception.parse_error.101] parse error at ..." -> "parse error at ...".
-std::string WithoutExceptionTag(const char* what) {
-    std::string_view s = what;
-    if (!s.empty() && s.front() == '[') {
-        const auto close = s.find("] ");
-        if (close != std::string_view::npos)
-            s.remove_prefix(close + 2);
-    }
-    return std::string(s);
 }
 
 // Reads one event; on failure returns what was expected.
@@ -133,7 +123,7 @@ std::optional<std::string> ScriptedInput::Parse(std::string_view text, std::stri
             j = json::parse(line);
         } catch (const json::exception& e) {
             return fmt::format("{}:{}: expected one JSON object per line ({})", sourceName, lineNumber,
-                               WithoutExceptionTag(e.what()));
+                               JsonErrorText(e.what()));
         }
         ScriptedEvent event;
         if (auto error = ReadEvent(j, event))

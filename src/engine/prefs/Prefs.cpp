@@ -1,8 +1,5 @@
 #include "engine/prefs/Prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
+#include "engine/core/JsonError.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -134,31 +133,6 @@ bool FloatFromJson(const json& j, float& out) {
     return true;
 }
 
-// "[json.exception.parse_error.101] parse error at ..." -> "parse error at ...".
-std::string WithoutExceptionTag(const char* what) {
-    std::string_view s = what;
-    if (!s.empty() && s.front() == '[') {
-        const auto close = s.find("] ");
-        if (close != std::string_view::npos)
-            s.remove_prefix(close + 2);
-    }
-    return std::string(s);
-}
-
-bool WriteAll(std::FILE* file, const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-}
-
-// Makes the rename itself durable; a failure here leaves a correct file that
-// a power cut might roll back, so it is not an error worth reporting.
-void SyncDirectory(const std::filesystem::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 Prefs::Prefs(const std::filesystem::path& dataDir) {
@@ -220,7 +194,7 @@ bool Prefs::Load() {
         root = json::parse(text);
     } catch (const json::exception& e) {
         Log::Warning("Preferences file \"{}\" is damaged ({}); starting with empty preferences",
-                     path_.string(), WithoutExceptionTag(e.what()));
+                     path_.string(), JsonErrorText(e.what()));
         return false;
     }
     if (!root.is_object()) {
@@ -369,34 +343,8 @@ bool Prefs::Flush() {
     }
     const std::string text = root.dump(2) + "\n";
 
-    const std::filesystem::path dir = path_.parent_path();
-    std::filesystem::path temp = path_;
-    temp += ".tmp";
     std::string failure;
-    std::error_code ec;
-    if (!dir.empty())
-        std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        failure = fmt::format("cannot create folder \"{}\": {}", dir.string(), ec.message());
-    } else if (std::FILE* file = std::fopen(temp.c_str(), "wb"); !file) {
-        failure = fmt::format("cannot create \"{}\": {}", temp.string(), std::strerror(errno));
-    } else {
-        errno = 0;
-        bool written = WriteAll(file, text) && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-        int writeErrno = errno;
-        if (std::fclose(file) != 0 && written) {
-            written = false;
-            writeErrno = errno;
-        }
-        if (!written) {
-            failure = fmt::format("cannot write \"{}\": {}", temp.string(),
-                                  writeErrno ? std::strerror(writeErrno) : "write failed");
-        } else if (std::rename(temp.c_str(), path_.c_str()) != 0) {
-            failure = fmt::format("cannot replace \"{}\": {}", path_.string(), std::strerror(errno));
-        }
-        if (!failure.empty())
-            std::remove(temp.c_str());
-    }
+    WriteFileAtomically(path_, text, failure);
 
     if (!failure.empty()) {
         // The store stays dirty and the next frame retries; one line per
@@ -406,7 +354,6 @@ bool Prefs::Flush() {
         writeFailureLogged_ = true;
         return false;
     }
-    SyncDirectory(dir.empty() ? std::filesystem::path(".") : dir);
     dirty_ = false;
     writeFailureLogged_ = false;
     return true;

@@ -75,11 +75,11 @@ void main() {
         float diffuse = wrap * wrap;
         vec3 ambient = mix(u_groundColor, u_skyColor, n.y * 0.5 + 0.5);
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_glossiness)) * u_glossiness
+        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_glossiness)) * u_glossiness
                    * smoothstep(0.0, 0.2, dot(n, l));
         float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * u_rim;
         rgb = base.rgb * (ambient * (0.45 + 0.15 * shade) + u_lightColor * diffuse * 0.7 * shade)
-            + u_lightColor * spec * 0.35 * shade + u_skyColor * rim * 0.5;
+            + u_lightColor * specular * 0.35 * shade + u_skyColor * rim * 0.5;
     }
     if (u_premultiply != 0) rgb *= base.a;
     fragColor = vec4(rgb, base.a);

@@ -1,6 +1,6 @@
 #include "engine/render/ScreenCapture.h"
 
-#include "engine/render/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"

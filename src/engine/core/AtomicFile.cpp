@@ -1,4 +1,4 @@
-#include "engine/render/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 
 namespace engine {
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
                          std::string& error) {
     const std::filesystem::path dir = path.parent_path();
     std::error_code ec;
@@ -29,8 +29,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
         return false;
     }
     errno = 0;
-    bool ok = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) &&
-              std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    bool ok = (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fflush(file) == 0 &&
+              ::fsync(::fileno(file)) == 0;
     int cause = errno;
     if (std::fclose(file) != 0 && ok) {
         ok = false;
