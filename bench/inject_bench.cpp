@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
 #include "framework/di/GeneralInstaller.h"
@@ -77,8 +78,8 @@ void RunSceneStart(benchmark::State& state, bool withContainer) {
     for (auto _ : state) {
         state.PauseTiming();
         {
-            engine::Runtime rt;
-            engine::Runtime::SetCurrent(&rt);
+            engine::EngineContext engine_;
+            engine::Runtime& rt = engine_.GetRuntime();
             rt.Scenes().CreateScene("bench");
             std::vector<Client*> clients;
             clients.reserve(kComponents);
@@ -99,7 +100,6 @@ void RunSceneStart(benchmark::State& state, bool withContainer) {
             for (Client* c : clients)
                 filled += c->Filled() ? 1 : 0;
             rt.Scenes().UnloadAll();
-            engine::Runtime::SetCurrent(nullptr);
         }
         state.ResumeTiming();
     }
@@ -123,8 +123,8 @@ BENCHMARK(BM_HandFilledBaseline)->Unit(benchmark::kMillisecond);
 // lifecycle around it. Baseline: assigning the four fields by hand.
 template <typename Client, typename Fill>
 void RunFillOnly(benchmark::State& state, bool withContainer, Fill fill) {
-    engine::Runtime rt;
-    engine::Runtime::SetCurrent(&rt);
+    engine::EngineContext engine_;
+    engine::Runtime& rt = engine_.GetRuntime();
     rt.Scenes().CreateScene("bench");
     std::vector<Client*> clients;
     {
@@ -143,7 +143,6 @@ void RunFillOnly(benchmark::State& state, bool withContainer, Fill fill) {
     }
     state.SetItemsProcessed(state.iterations() * kComponents);
     rt.Scenes().UnloadAll();
-    engine::Runtime::SetCurrent(nullptr);
 }
 
 void BM_InstallerOnly(benchmark::State& state) {

@@ -23,6 +23,7 @@
 
 #include "engine/app/Window.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
@@ -56,10 +57,9 @@ void RunFrames(benchmark::State& state, bool showcase) {
         return;
     }
     QualitySettings::SetAntiAliasing(static_cast<int>(state.range(0)));
-    Runtime runtime;
-    Runtime::SetCurrent(&runtime);
+    engine::EngineContext engine_;
+    engine::Runtime& runtime = engine_.GetRuntime();
     content::ContentLibrary library(LIMBER_CONTENT_DIR);
-    content::ContentLibrary::SetCurrent(&library);
     library.Install(runtime.Scenes());
     if (showcase) {
         if (!runtime.Scenes().LoadNow("scenes/showcase.json")) {
@@ -84,8 +84,6 @@ void RunFrames(benchmark::State& state, bool showcase) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = pipeline.LastStats().drawCalls + pipeline.LastStats().uiDrawCalls;
     runtime.Scenes().UnloadAll();
-    content::ContentLibrary::SetCurrent(nullptr);
-    Runtime::SetCurrent(nullptr);
 }
 
 void BM_EmptyFrame(benchmark::State& state) {

@@ -35,7 +35,6 @@ Routine WakeEverySecond() {
 // (wake times far beyond any number of iterations the run may take).
 void BM_FrameNothingDue(benchmark::State& state) {
     RoutineScheduler scheduler;
-    RoutineScheduler::SetCurrent(&scheduler);
     const auto pending = static_cast<int>(state.range(0));
     for (int i = 0; i < pending; ++i)
         scheduler.Start(SleepLong(1.0e7f + static_cast<float>(i)), nullptr);
@@ -51,14 +50,12 @@ void BM_FrameNothingDue(benchmark::State& state) {
         scheduler.EndFrame();
     }
     state.counters["pending"] = static_cast<double>(scheduler.PendingDelayed());
-    RoutineScheduler::SetCurrent(nullptr);
 }
 BENCHMARK(BM_FrameNothingDue)->Arg(10'000)->Arg(100'000);
 
 // Every routine wakes each frame through a zero-second delay (the heap path).
 void BM_DelayedWakeUps(benchmark::State& state) {
     RoutineScheduler scheduler;
-    RoutineScheduler::SetCurrent(&scheduler);
     const auto count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i)
         scheduler.Start(WakeEverySecond(), nullptr);
@@ -70,14 +67,12 @@ void BM_DelayedWakeUps(benchmark::State& state) {
         scheduler.EndFrame();
     }
     state.SetItemsProcessed(state.iterations() * count);
-    RoutineScheduler::SetCurrent(nullptr);
 }
 BENCHMARK(BM_DelayedWakeUps)->Arg(10'000)->Arg(100'000);
 
 // Every routine waits a frame (the list path).
 void BM_NextFrameWakeUps(benchmark::State& state) {
     RoutineScheduler scheduler;
-    RoutineScheduler::SetCurrent(&scheduler);
     const auto count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i)
         scheduler.Start(WakeEveryFrame(), nullptr);
@@ -89,7 +84,6 @@ void BM_NextFrameWakeUps(benchmark::State& state) {
         scheduler.EndFrame();
     }
     state.SetItemsProcessed(state.iterations() * count);
-    RoutineScheduler::SetCurrent(nullptr);
 }
 BENCHMARK(BM_NextFrameWakeUps)->Arg(10'000)->Arg(100'000);
 

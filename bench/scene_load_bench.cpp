@@ -15,6 +15,7 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -113,13 +114,11 @@ const std::filesystem::path& ContentRoot() {
 }
 
 struct Session {
-    engine::Runtime runtime;
-    engine::content::ContentLibrary library{ContentRoot()};
-    Session() {
-        engine::Runtime::SetCurrent(&runtime);
-        library.Install(runtime.Scenes());
-    }
-    ~Session() { engine::Runtime::SetCurrent(nullptr); }
+    engine::EngineContext engine_;
+    engine::Runtime& runtime = engine_.GetRuntime();
+    engine::content::ContentLibrary& library =
+        engine_.Provide(std::make_unique<engine::content::ContentLibrary>(ContentRoot()));
+    Session() { library.Install(runtime.Scenes()); }
 };
 
 void BM_ParseSceneJson(benchmark::State& state) {

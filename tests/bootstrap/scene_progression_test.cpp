@@ -4,6 +4,7 @@
 
 #include "bootstrap/BootContent.h"
 #include "bootstrap/SceneProgression.h"
+#include "engine/core/EngineContext.h"
 #include "framework/di/MonoDI.h"
 #include "monetization/AnalyticsHandler.h"
 
@@ -112,10 +113,8 @@ TEST_F(SceneProgressionRun, CountersScenesAndReports) {
 // The guards of a sequence that cannot be played: logged, nothing loaded,
 // the game goes on.
 TEST(SceneProgressionGuards, NoSequenceToLoadFromIsLoggedAndNothingLoads) {
-    engine::Runtime rt;
-    engine::Runtime::SetCurrent(&rt);
-    engine::Prefs prefs;
-    engine::Prefs::SetCurrent(&prefs);
+    engine::EngineContext engine_;
+    engine::Runtime& rt = engine_.GetRuntime();
     rt.Scenes().CreateScene("level");
     SceneConfigData chosenEmpty, unchosen;
     chosenEmpty.SetVersion(true);
@@ -145,8 +144,6 @@ TEST(SceneProgressionGuards, NoSequenceToLoadFromIsLoggedAndNothingLoads) {
         rt.Step(0.125);
     }
     rt.Scenes().UnloadAll();
-    engine::Prefs::SetCurrent(nullptr);
-    engine::Runtime::SetCurrent(nullptr);
 }
 
 }  // namespace

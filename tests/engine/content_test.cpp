@@ -6,6 +6,7 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -123,22 +124,18 @@ using namespace content_test;
 const std::string kRoot = LIMBER_TEST_DATA_DIR "/content";
 
 struct ContentTest : ::testing::Test {
-    Runtime rt;
-    ContentLibrary lib{kRoot};
+    engine::EngineContext engine_;
+    engine::Runtime& rt = engine_.GetRuntime();
+    engine::content::ContentLibrary& lib =
+        engine_.Provide(std::make_unique<engine::content::ContentLibrary>(kRoot));
     ScopedLogCapture log;
     std::vector<std::string> hooks;
 
     void SetUp() override {
-        Runtime::SetCurrent(&rt);
-        ContentLibrary::SetCurrent(&lib);
         lib.Install(rt.Scenes());
         g_hooks = &hooks;
     }
-    void TearDown() override {
-        g_hooks = nullptr;
-        ContentLibrary::SetCurrent(nullptr);
-        Runtime::SetCurrent(nullptr);
-    }
+    void TearDown() override { g_hooks = nullptr; }
 
     Scene& Active() { return *rt.Scenes().ActiveScene(); }
     // Any entity of the active scene by name, inactive ones included.

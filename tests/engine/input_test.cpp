@@ -1,4 +1,5 @@
 #include "engine/input/Input.h"
+#include "engine/core/EngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -132,11 +133,11 @@ TEST(InputState, KeysByNameWithEdges) {
 }
 
 TEST(Input, StaticAccessReadsTheCurrentState) {
-    InputState state;
+    EngineContext engine;
+    InputState& state = engine.Provide(std::make_unique<InputState>());
     state.OnPointerDown(100, 200);
     state.OnKeyDown("w");
     state.BeginFrame();
-    Input::SetCurrent(&state);
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_TRUE(Input::GetMouseButton(0));
     EXPECT_FALSE(Input::GetMouseButtonDown(1));
@@ -146,7 +147,8 @@ TEST(Input, StaticAccessReadsTheCurrentState) {
     EXPECT_TRUE(Input::GetKey("w"));
     EXPECT_TRUE(Input::AnyKey());
 
-    Input::SetCurrent(nullptr);
+    // An engine whose owner gave no input has one that never receives events.
+    EngineContext other;
     EXPECT_FALSE(Input::GetMouseButton(0));
     EXPECT_FALSE(Input::GetKey("w"));
     EXPECT_EQ(Input::TouchCount(), 0);

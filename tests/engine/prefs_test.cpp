@@ -1,4 +1,5 @@
 #include "engine/prefs/Prefs.h"
+#include "engine/core/EngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +246,7 @@ TEST_F(PrefsTest, TextThatIsNotUtf8IsStoredInAFormTheFileCanHold) {
 }
 
 TEST_F(PrefsTest, CurrentFallsBackToAStoreThatNeverWrites) {
-    Prefs::SetCurrent(nullptr);
+    EngineContext engine;
     Prefs& fallback = Prefs::Current();
     EXPECT_TRUE(fallback.FilePath().empty());
     fallback.SetInt("x", 1);
@@ -254,12 +255,12 @@ TEST_F(PrefsTest, CurrentFallsBackToAStoreThatNeverWrites) {
     fallback.DeleteAll();
 
     {
-        Prefs run(dir_);
-        Prefs::SetCurrent(&run);
+        EngineContext run;
+        Prefs& store = run.Provide(std::make_unique<Prefs>(dir_));
         Prefs::Current().SetInt("x", 2);
-        EXPECT_EQ(run.GetInt("x"), 2);
+        EXPECT_EQ(store.GetInt("x"), 2);
     }
-    // The run's store unset itself as it went.
+    // The run's store went with its engine.
     EXPECT_EQ(&Prefs::Current(), &fallback);
     EXPECT_EQ(Prefs(dir_).GetInt("x"), 2);
 }

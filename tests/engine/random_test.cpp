@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
+
 namespace engine {
 namespace {
 
@@ -49,6 +51,7 @@ TEST(Random, InitStateRestartsTheSequenceAndSeedsDiffer) {
     Random b(8);
     EXPECT_NE(draw(b), first);
 
+    EngineContext engine;
     Random::Global().InitState(7);
     EXPECT_EQ(draw(Random::Global()), first);
 }

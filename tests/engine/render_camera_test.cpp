@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
@@ -16,15 +17,14 @@ using namespace engine;
 namespace {
 
 struct CameraTest : ::testing::Test {
-    Runtime runtime;
+    engine::EngineContext engine_;
+    engine::Runtime& runtime = engine_.GetRuntime();
     void SetUp() override {
-        Runtime::SetCurrent(&runtime);
         runtime.Scenes().CreateScene("camera test");
         Screen::SetSize(160, 120);
     }
     void TearDown() override {
         runtime.Scenes().UnloadAll();
-        Runtime::SetCurrent(nullptr);
         Screen::SetSize(Screen::DefaultWidth, Screen::DefaultHeight);
     }
     Camera* Make(Vec3 position, Vec3 euler, float fov = 60.f, const char* tag = "MainCamera") {

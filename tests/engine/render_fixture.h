@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/app/Window.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
@@ -36,7 +37,6 @@ class RenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(SharedWindow(), nullptr) << "an offscreen GL 3.3 context is needed for this test";
-        Runtime::SetCurrent(&runtime);
         runtime.Scenes().CreateScene("render test");
         Screen::SetSize(width, height);
         QualitySettings::SetAntiAliasing(1);
@@ -48,7 +48,6 @@ class RenderTest : public ::testing::Test {
         runtime.Scenes().UnloadAll();
         runtime.FlushDestroyed();
         pipeline.reset();
-        Runtime::SetCurrent(nullptr);
         Screen::SetSize(Screen::DefaultWidth, Screen::DefaultHeight);
         QualitySettings::SetAntiAliasing(0);
     }
@@ -72,7 +71,9 @@ class RenderTest : public ::testing::Test {
 
     std::unique_ptr<Texture2D> Screenshot() { return ScreenCapture::CaptureScreenshotAsTexture(); }
 
-    Runtime runtime;
+    engine::EngineContext engine_;
+
+    engine::Runtime& runtime = engine_.GetRuntime();
     std::unique_ptr<RenderPipeline> pipeline;
     int width = 160;
     int height = 120;

@@ -2,6 +2,7 @@
 // stopping, limits, determinism and the over-life curves. No GL needed.
 #include <gtest/gtest.h>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/ParticleSystem.h"
@@ -11,15 +12,10 @@ using namespace engine;
 namespace {
 
 struct ParticleTest : ::testing::Test {
-    Runtime runtime;
-    void SetUp() override {
-        Runtime::SetCurrent(&runtime);
-        runtime.Scenes().CreateScene("particles");
-    }
-    void TearDown() override {
-        runtime.Scenes().UnloadAll();
-        Runtime::SetCurrent(nullptr);
-    }
+    engine::EngineContext engine_;
+    engine::Runtime& runtime = engine_.GetRuntime();
+    void SetUp() override { runtime.Scenes().CreateScene("particles"); }
+    void TearDown() override { runtime.Scenes().UnloadAll(); }
     ParticleSystem* Make() {
         auto* ps = Entity::Create("Effect")->AddComponent<ParticleSystem>();
         ps->playOnAwake = false;

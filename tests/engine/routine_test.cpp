@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -60,15 +61,14 @@ Routine WaitUntilFlag(Events* ev, const bool* flag) {
 }
 
 struct RoutineTest : ::testing::Test {
-    Runtime rt;
+    engine::EngineContext engine_;
+    engine::Runtime& rt = engine_.GetRuntime();
     Events ev;
     Host* host = nullptr;
     void SetUp() override {
-        Runtime::SetCurrent(&rt);
         rt.Scenes().CreateScene("test");
         host = Entity::Create("host")->AddComponent<Host>();
     }
-    void TearDown() override { Runtime::SetCurrent(nullptr); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
             rt.Step(0.1);

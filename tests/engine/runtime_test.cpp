@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -49,17 +50,14 @@ Routine Ticker(std::string name) {
 }
 
 struct RuntimeTest : ::testing::Test {
-    Runtime rt;
+    engine::EngineContext engine_;
+    engine::Runtime& rt = engine_.GetRuntime();
     std::vector<std::string> trace;
     void SetUp() override {
-        Runtime::SetCurrent(&rt);
         rt.Scenes().CreateScene("test");
         g_trace = &trace;
     }
-    void TearDown() override {
-        g_trace = nullptr;
-        Runtime::SetCurrent(nullptr);
-    }
+    void TearDown() override { g_trace = nullptr; }
     Recorder* Make(const std::string& tag, Entity* e = nullptr) {
         if (!e)
             e = Entity::Create(tag);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/Clock.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/sdk/Sdks.h"
@@ -21,18 +22,12 @@ namespace fs = std::filesystem;
 class SdkStandIns : public ::testing::Test {
   protected:
     void SetUp() override {
-        Runtime::SetCurrent(&rt_);
-        Clock::SetCurrent(clock_);
+        engine_.SetClock(clock_);
         rt_.SetVirtualClock(clock_);
-    }
-    void TearDown() override {
-        Sdks::EndRun();
-        Clock::SetCurrent(nullptr);
-        Runtime::SetCurrent(nullptr);
     }
     Sdks& Begin(Settings settings, const fs::path& dataDir = {}) {
         firstFrame_ = rt_.Time().frameCount;
-        return Sdks::BeginRun(std::move(settings), dataDir, rt_);
+        return Sdks::BeginRun(std::move(settings), dataDir);
     }
     // Frames since Begin: the first frame stepped after it is 1.
     int64_t Frame() const { return rt_.Time().frameCount - firstFrame_; }
@@ -42,7 +37,9 @@ class SdkStandIns : public ::testing::Test {
             rt_.Step(0.1);
     }
 
-    Runtime rt_;
+    engine::EngineContext engine_;
+
+    engine::Runtime& rt_ = engine_.GetRuntime();
     int64_t firstFrame_ = 0;
     std::shared_ptr<VirtualClock> clock_ = std::make_shared<VirtualClock>();
 };
@@ -69,7 +66,6 @@ TEST_F(SdkStandIns, PublisherReportsInitialisationAfterItsDelay) {
         EXPECT_EQ(sdks.publisher.IsInitialized(), c.expectedFrame != 0);
         EXPECT_EQ(sdks.mediation.IsInitialized(), c.expectedFrame != 0 && c.initialisesMediation);
         EXPECT_EQ(log->Count(LogLevel::Error, "listener fault"), c.expectedFrame != 0 ? 1 : 0);
-        Sdks::EndRun();
     }
 }
 
@@ -134,7 +130,6 @@ TEST_F(SdkStandIns, RewardedAdvertOutcomes) {
         EXPECT_EQ(shows[0].args["level"], -1);
         EXPECT_EQ(shows[0].args["request"]["level"], 7);
         EXPECT_EQ(shows[0].args["request"]["placement"], "ExtraReward");
-        Sdks::EndRun();
     }
 }
 
@@ -179,7 +174,8 @@ TEST_F(SdkStandIns, AccountValuesNeverReachTheJournalFile) {
     AttributionConfig config(s.account.attributionAppToken, AttributionEnvironment::Production, true);
     sdks.attribution.Start(config);
     EXPECT_TRUE(sdks.attribution.IsStarted());
-    Sdks::EndRun();
+    // A new run's set replaces this one, which closes its journal file.
+    Sdks::BeginRun({}, {});
 
     std::ifstream in(dir / "events.jsonl");
     std::stringstream text;

@@ -7,6 +7,7 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -71,7 +72,6 @@ const char* const kScene = R"({
 class UiEventsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Runtime::SetCurrent(&runtime);
         Screen::SetSize(400, 300);
         Scene& scene = runtime.Scenes().CreateScene("ui");
         std::string error;
@@ -85,7 +85,6 @@ class UiEventsTest : public ::testing::Test {
     void TearDown() override {
         EventSystem::Current().Reset();
         runtime.Scenes().UnloadAll();
-        Runtime::SetCurrent(nullptr);
         Screen::SetSize(Screen::DefaultWidth, Screen::DefaultHeight);
     }
     void Frame() {
@@ -100,9 +99,12 @@ class UiEventsTest : public ::testing::Test {
         Frame();
     }
 
-    Runtime runtime;
-    content::ContentLibrary library{LIMBER_CONTENT_DIR};
-    InputState input;
+    engine::EngineContext engine_;
+
+    engine::Runtime& runtime = engine_.GetRuntime();
+    engine::content::ContentLibrary& library =
+        engine_.Provide(std::make_unique<engine::content::ContentLibrary>(LIMBER_CONTENT_DIR));
+    InputState& input = engine_.Get<InputState>();
     UiTestCounter* counter = nullptr;
     Button* button = nullptr;
     Entity* panel = nullptr;
@@ -203,13 +205,11 @@ TEST_F(UiEventsTest, PointerOverUiOverAndBesideThePanel) {
         EXPECT_EQ(EventSystem::Current().IsPointerOver(c.at), c.over) << c.what;
 
     // Through the current input, as game code asks it.
-    Input::SetCurrent(&input);
     input.OnPointerMove(30, 30);
     input.BeginFrame();
     EXPECT_TRUE(EventSystem::Current().IsPointerOverGameObject());
     panel->SetActive(false);
     EXPECT_FALSE(EventSystem::Current().IsPointerOverGameObject());
-    Input::SetCurrent(nullptr);
 
     // Top-most first: the button lies over the panel.
     panel->SetActive(true);

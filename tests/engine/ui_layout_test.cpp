@@ -3,6 +3,7 @@
 // truncation. No GL needed.
 #include <gtest/gtest.h>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Screen.h"
@@ -55,17 +56,16 @@ TEST(RectTransformLayout, AnchorsPivotsAndSizes) {
 }
 
 struct CanvasTest : ::testing::Test {
-    Runtime runtime;
+    engine::EngineContext engine_;
+    engine::Runtime& runtime = engine_.GetRuntime();
     Canvas* canvas = nullptr;
     void SetUp() override {
-        Runtime::SetCurrent(&runtime);
         runtime.Scenes().CreateScene("ui");
         Screen::SetSize(1280, 720);
         canvas = Entity::Create("Canvas")->AddComponent<Canvas>();
     }
     void TearDown() override {
         runtime.Scenes().UnloadAll();
-        Runtime::SetCurrent(nullptr);
         Screen::SetSize(Screen::DefaultWidth, Screen::DefaultHeight);
     }
     RectTransform* Element(Transform& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 size,

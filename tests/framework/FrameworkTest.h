@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -24,13 +25,11 @@ class FrameworkTest : public ::testing::Test {
   protected:
     FrameworkTest() {
         Trace().clear();
-        engine::Runtime::SetCurrent(&rt);
         rt.Scenes().CreateScene("test");
     }
     ~FrameworkTest() override {
         // Hooks that run while the scene goes down may still log.
         rt.Scenes().UnloadAll();
-        engine::Runtime::SetCurrent(nullptr);
     }
 
     void Step(int frames = 1) {
@@ -39,7 +38,9 @@ class FrameworkTest : public ::testing::Test {
     }
     int Errors(std::string_view fragment = {}) { return log->Count(engine::LogLevel::Error, fragment); }
 
-    engine::Runtime rt;
+    engine::EngineContext engine_;
+
+    engine::Runtime& rt = engine_.GetRuntime();
     engine::ScopedLogCapture log;
 };
 

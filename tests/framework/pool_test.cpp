@@ -71,10 +71,8 @@ TEST(PoolWithSO, KeysAreComparedByIdentityAndOnMissingFillsThePool) {
 struct PoolSceneTest : framework::testing::FrameworkTest {
     PoolSceneTest() {
         Pool<framework::PoolObjectMono>::ForceClearAll();
-        engine::Input::SetCurrent(&input);
         rt.AddHook(engine::FramePhase::Input, [this] { input.BeginFrame(); });
     }
-    ~PoolSceneTest() override { engine::Input::SetCurrent(nullptr); }
     void PressSpace() {
         input.OnKeyDown("space");
         input.OnKeyUp("space");
@@ -88,7 +86,7 @@ struct PoolSceneTest : framework::testing::FrameworkTest {
         }
         return out;
     }
-    engine::InputState input;
+    engine::InputState& input = engine_.Get<engine::InputState>();
 };
 
 TEST_F(PoolSceneTest, ADestroyedPooledComponentIsDroppedNotHandedOut) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -37,13 +38,13 @@ LIMBER_REFLECT_CLASS(RecordingState, framework::State);
 // A machine with states A, B and C, plus a state listed under B before the
 // B that counts, on a runtime of its own.
 struct MachineRig {
-    engine::Runtime rt;
+    engine::EngineContext engine_;
+    engine::Runtime& rt = engine_.GetRuntime();
     framework::StateMachine* machine = nullptr;
     RecordingState *a = nullptr, *b = nullptr, *c = nullptr, *shadowed = nullptr;
 
     MachineRig() {
         Trace().clear();
-        engine::Runtime::SetCurrent(&rt);
         rt.Scenes().CreateScene("test");
         engine::Runtime::ActivationBatch batch(rt);
         engine::Entity* e = engine::Entity::Create("machine");
@@ -54,10 +55,7 @@ struct MachineRig {
         shadowed = MakeState(e, "shadowed");
         machine->states = {{"A", a}, {"B", shadowed}, {"B", b}, {"C", c}};
     }
-    ~MachineRig() {
-        rt.Scenes().UnloadAll();
-        engine::Runtime::SetCurrent(nullptr);
-    }
+    ~MachineRig() { rt.Scenes().UnloadAll(); }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i)
             rt.Step(framework::testing::kFrame);

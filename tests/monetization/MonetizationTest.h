@@ -10,6 +10,7 @@
 
 #include "bootstrap/SceneProgression.h"
 #include "engine/core/Clock.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -27,24 +28,18 @@ class MonetizationTest : public ::testing::Test {
     static constexpr double kFrame = 0.125;
 
     MonetizationTest() {
-        engine::Runtime::SetCurrent(&rt);
-        engine::Clock::SetCurrent(clock_);
+        engine_.SetClock(clock_);
         rt.SetVirtualClock(clock_);
-        engine::Prefs::SetCurrent(&prefs);
         AdsSystem::SetProvider(nullptr);
         Begin({});
     }
     ~MonetizationTest() override {
         rt.Scenes().UnloadAll();
         AdsSystem::SetProvider(nullptr);
-        engine::sdk::Sdks::EndRun();
-        engine::Prefs::SetCurrent(nullptr);
-        engine::Clock::SetCurrent(nullptr);
-        engine::Runtime::SetCurrent(nullptr);
     }
 
     engine::sdk::Sdks& Begin(engine::sdk::Settings settings) {
-        return engine::sdk::Sdks::BeginRun(std::move(settings), {}, rt);
+        return engine::sdk::Sdks::BeginRun(std::move(settings), {});
     }
     engine::sdk::Sdks& Sdks() { return engine::sdk::Sdks::Current(); }
     engine::sdk::Journal& Journal() { return Sdks().journal; }
@@ -78,8 +73,10 @@ class MonetizationTest : public ::testing::Test {
             rt.Step(kFrame);
     }
 
-    engine::Runtime rt;
-    engine::Prefs prefs;
+    engine::EngineContext engine_;
+
+    engine::Runtime& rt = engine_.GetRuntime();
+    engine::Prefs& prefs = engine_.Get<engine::Prefs>();
     engine::ScopedLogCapture log;
 
   private:

@@ -6,6 +6,7 @@
 
 #include "StorageTestSupport.h"
 #include "engine/core/Clock.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "framework/time/TimeService.h"
 #include "storage/DailyDetector.h"
@@ -23,9 +24,9 @@ constexpr uint16_t kId = 3;
 
 class DetectorTest : public ::testing::Test {
   protected:
-    void SetUp() override { engine::Clock::SetCurrent(clock_); }
-    void TearDown() override { engine::Clock::SetCurrent(nullptr); }
+    void SetUp() override { engine_.SetClock(clock_); }
 
+    engine::EngineContext engine_;
     std::shared_ptr<engine::VirtualClock> clock_ =
         std::make_shared<engine::VirtualClock>(FromDateTime(2026, 3, 10, 8, 0, 0));
     std::shared_ptr<testing::MemoryFile> file_ = std::make_shared<testing::MemoryFile>();

@@ -52,12 +52,10 @@ class SignalRecorder : public framework::InjectedMono {
 class UiTest : public monetization::testing::MonetizationTest {
   protected:
     UiTest() {
-        engine::Input::SetCurrent(&input);
         rt.AddHook(engine::FramePhase::Input, [this] { input.BeginFrame(); });
         config->SetSequences({{"scenes/l1.json"}, {"scenes/l2.json"}}, {});
         config->SetVersion(true);
     }
-    ~UiTest() override { engine::Input::SetCurrent(nullptr); }
 
     // Builds the system entity and whatever `build` adds inside the same
     // batch, so everything takes part in the container's first-frame pass;
@@ -89,7 +87,7 @@ class UiTest : public monetization::testing::MonetizationTest {
     framework::SignalBus& Bus() { return framework::MonoDI::Instance()->Signals(); }
     int Warnings(std::string_view fragment) { return log->Count(engine::LogLevel::Warning, fragment); }
 
-    engine::InputState input;
+    engine::InputState& input = engine_.Get<engine::InputState>();
     std::unique_ptr<bootstrap::SceneConfigData> config = std::make_unique<bootstrap::SceneConfigData>();
     System sys{};
     framework::WaitSystem* wait = nullptr;

@@ -18,11 +18,10 @@ namespace {
 using engine::Vec3;
 
 struct CameraControllerTest : framework::testing::FrameworkTest {
-    engine::InputState input;
+    engine::InputState& input = engine_.Get<engine::InputState>();
     utils::BasicCameraController* controller = nullptr;
 
     CameraControllerTest() {
-        engine::Input::SetCurrent(&input);
         rt.AddHook(engine::FramePhase::Input, [this] { input.BeginFrame(); });
         engine::Screen::SetSize(1000, 500);
         engine::Entity* camera = engine::Entity::Create("camera");
@@ -35,7 +34,6 @@ struct CameraControllerTest : framework::testing::FrameworkTest {
         Step();  // its first frame
     }
     ~CameraControllerTest() override {
-        engine::Input::SetCurrent(nullptr);
         engine::Screen::SetSize(engine::Screen::DefaultWidth, engine::Screen::DefaultHeight);
     }
     Vec3 Position() { return controller->GetTransform().Position(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/input/Input.h"
 #include "engine/render/Material.h"
@@ -74,6 +75,7 @@ TEST(ListExtensionsTest, BadIndicesAndMissingItemsThrowAndLeaveTheListAlone) {
 }
 
 TEST(ListExtensionsTest, RandomPicksComeFromTheListAndRemovalTakesExactlyThatItem) {
+    engine::EngineContext engine;
     engine::Random::Global().InitState(7);
     Strings list{"a", "b", "c", "d", "e"};
     const std::string picked = utils::ListExtensionMethods::GetRandomItem(list);
@@ -92,8 +94,8 @@ TEST(ListExtensionsTest, RandomPicksComeFromTheListAndRemovalTakesExactlyThatIte
 }
 
 TEST(ListExtensionsTest, ShuffleIsAPermutationRepeatableUnderTheSameClockTime) {
-    auto clock = std::make_shared<engine::VirtualClock>();
-    engine::Clock::SetCurrent(clock);
+    engine::EngineContext engine;
+    engine.SetClock(std::make_shared<engine::VirtualClock>());
     std::vector<int> first(20), second(20);
     for (int i = 0; i < 20; ++i)
         first[static_cast<size_t>(i)] = second[static_cast<size_t>(i)] = i;
@@ -109,7 +111,6 @@ TEST(ListExtensionsTest, ShuffleIsAPermutationRepeatableUnderTheSameClockTime) {
     std::vector<int> one{5};
     utils::ListExtensionMethods::ShuffleList(one);
     EXPECT_EQ(one, std::vector<int>{5});
-    engine::Clock::SetCurrent(nullptr);
 }
 
 TEST(ListExtensionsTest, ComponentSortsAreStable) {
@@ -266,6 +267,7 @@ TEST(MaterialExtensionsTest, RenderModesSetBlendDepthKeywordsAndQueue) {
 }
 
 TEST(ColorExtensionsTest, RandomColoursAreOpaqueAndInsideTheClamp) {
+    engine::EngineContext engine;
     engine::Random::Global().InitState(3);
     for (int i = 0; i < 50; ++i) {
         const engine::Color c = utils::ColorExtensionMethods::MakeRandomColor(engine::Color::Black(), 0.25f);
@@ -403,8 +405,8 @@ TEST_F(TransformExtensionsTest, LookAtTurnsByTheFactorTowardsTheTarget) {
 }
 
 TEST(InputHelpersTest, PointerRelativeToTheScreenAndToAClickPoint) {
-    engine::InputState input;
-    engine::Input::SetCurrent(&input);
+    engine::EngineContext engine;
+    engine::InputState& input = engine.Get<engine::InputState>();
     engine::Screen::SetSize(800, 400);
     input.OnPointerMove(200, 300);
     input.BeginFrame();
@@ -412,7 +414,6 @@ TEST(InputHelpersTest, PointerRelativeToTheScreenAndToAClickPoint) {
     EXPECT_EQ(utils::InputExtensionMethods::GetDragDirection({300, 300}), Vec2(-1, 0));
     EXPECT_EQ(utils::InputExtensionMethods::GetDragDirection({100, 400}), Vec2(1, -1));
     engine::Screen::SetSize(engine::Screen::DefaultWidth, engine::Screen::DefaultHeight);
-    engine::Input::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -11,18 +11,16 @@
 namespace {
 
 struct UiHelperTest : framework::testing::FrameworkTest {
-    engine::InputState input;
+    engine::InputState& input = engine_.Get<engine::InputState>();
     engine::Image* panel = nullptr;
 
     UiHelperTest() {
-        engine::Input::SetCurrent(&input);
         engine::Entity* canvas = engine::Entity::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
         engine::Entity* e = engine::Entity::Create("Panel", &canvas->GetTransform());
         e->AddComponent<engine::RectTransform>()->sizeDelta = {200, 100};  // centred on 1280 x 720
         panel = e->AddComponent<engine::Image>();
     }
-    ~UiHelperTest() override { engine::Input::SetCurrent(nullptr); }
 
     bool OverUiAt(float x, float y) {
         input.OnPointerMove(x, y);

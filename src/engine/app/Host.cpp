@@ -6,6 +6,7 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Clock.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
@@ -13,12 +14,11 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/sdk/Sdks.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine::app {
 namespace {
-
-Host* g_host = nullptr;
 
 std::map<std::string, Host::StartupHook>& StartupHooks() {
     static std::map<std::string, Host::StartupHook> hooks;
@@ -44,31 +44,16 @@ std::string RunSummary::Line() const {
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 Host::~Host() {
-    if (runtime_) {
-        Runtime::SetCurrent(runtime_.get());
-        runtime_->Scenes().UnloadAll();
-    }
     if (prefs_)
         prefs_->Flush();
-    runtime_.reset();
-    if (input_)
-        Input::SetCurrent(nullptr);
-    if (prefs_)
-        Prefs::SetCurrent(nullptr);
-    if (content_ && &content::ContentLibrary::Current() == content_.get())
-        content::ContentLibrary::SetCurrent(nullptr);
-    if (clock_)
-        Clock::SetCurrent(nullptr);
-    if (console_)
-        Log::RemoveSink(console_);
+    // Scenes first, then the services, all in one place.
+    engine_.reset();
     if (fileLog_)
         Log::RemoveSink(fileLog_);
-    if (g_host == this)
-        g_host = nullptr;
 }
 
-Host* Host::Current() {
-    return g_host;
+Runtime& Host::GetRuntime() {
+    return engine_->GetRuntime();
 }
 
 bool Host::RegisterStartupHook(const std::string& name, StartupHook hook) {
@@ -81,17 +66,32 @@ void Host::AddLoopHook(std::function<void()> before, std::function<void()> after
 }
 
 bool Host::Init() {
-    g_host = this;
-    if (!options_.logFile.empty()) {
-        fileLog_ = std::make_shared<FileSink>(options_.logFile.string());
-        if (!fileLog_->IsOpen()) {
-            std::fprintf(stderr, "limber: cannot write the log file %s\n", options_.logFile.c_str());
-            fileLog_.reset();
-        } else {
-            Log::AddSink(fileLog_);
-        }
-    }
+    OpenLogFile();
+    if (!PrepareDataFolder() || !BuildEngine())
+        return false;
+    InstallFrameHooks();
+    InstallContent();
+    BeginSdks();
+    RunStartupHooks();
+    if (!LoadFirstScene())
+        return false;
+    initialised_ = true;
+    return true;
+}
 
+void Host::OpenLogFile() {
+    if (options_.logFile.empty())
+        return;
+    fileLog_ = std::make_shared<FileSink>(options_.logFile.string());
+    if (!fileLog_->IsOpen()) {
+        std::fprintf(stderr, "limber: cannot write the log file %s\n", options_.logFile.c_str());
+        fileLog_.reset();
+        return;
+    }
+    Log::AddSink(fileLog_);
+}
+
+bool Host::PrepareDataFolder() {
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
@@ -99,23 +99,22 @@ bool Host::Init() {
         Log::Error("The data folder {} couldn't be created: {}", dataDir_.string(), ec.message());
         return false;
     }
+    return true;
+}
 
+bool Host::BuildEngine() {
     // Same content, seed and input: same run. Ids and random numbers start
     // over, and headless time is simulated.
     Object::ResetInstanceIds();
-    Random::Global().InitState(options_.seed);
-    runtime_ = std::make_unique<Runtime>();
-    Runtime::SetCurrent(runtime_.get());
+    engine_ = std::make_unique<EngineContext>();
+    engine_->GetRandom().InitState(options_.seed);
     if (options_.headless) {
         clock_ = std::make_shared<VirtualClock>();
-        Clock::SetCurrent(clock_);
-        runtime_->SetVirtualClock(clock_);
+        engine_->SetClock(clock_);
+        engine_->GetRuntime().SetVirtualClock(clock_);
     }
-
-    prefs_ = std::make_unique<Prefs>(dataDir_);
-    Prefs::SetCurrent(prefs_.get());
-    input_ = std::make_unique<InputState>();
-    Input::SetCurrent(input_.get());
+    prefs_ = &engine_->Provide(std::make_unique<Prefs>(dataDir_));
+    input_ = &engine_->Provide(std::make_unique<InputState>());
     if (!options_.inputFile.empty()) {
         script_ = std::make_unique<ScriptedInput>();
         if (auto error = script_->Load(options_.inputFile)) {
@@ -123,38 +122,57 @@ bool Host::Init() {
             return false;
         }
     }
-    runtime_->AddHook(FramePhase::Input, [this] {
+    return true;
+}
+
+void Host::InstallFrameHooks() {
+    Runtime& runtime = engine_->GetRuntime();
+    runtime.AddHook(FramePhase::Input, [this] {
         if (script_)
-            script_->Feed(runtime_->Time().frameCount, *input_);
+            script_->Feed(engine_->GetRuntime().Time().frameCount, *input_);
         input_->BeginFrame();
     });
     // Presses and clicks on the user interface, once the frame's input is fixed.
-    runtime_->AddHook(FramePhase::Input, [this] { EventSystem::Current().Process(*input_); });
-    runtime_->AddHook(FramePhase::EndOfFrame, [this] { prefs_->Flush(); });
+    EventSystem& events = engine_->Get<EventSystem>();
+    runtime.AddHook(FramePhase::Input, [this, &events] { events.Process(*input_); });
+    runtime.AddHook(FramePhase::EndOfFrame, [this] { prefs_->Flush(); });
+}
 
-    const std::filesystem::path contentDir =
+void Host::InstallContent() {
+    contentDir_ =
         options_.contentDir.empty() ? std::filesystem::path(LIMBER_CONTENT_DIR) : options_.contentDir;
-    content_ = std::make_unique<content::ContentLibrary>(contentDir);
-    content::ContentLibrary::SetCurrent(content_.get());
-    content_->Install(runtime_->Scenes());
+    content_ = &engine_->Provide(std::make_unique<content::ContentLibrary>(contentDir_));
+    content_->Install(engine_->GetRuntime().Scenes());
+}
 
+void Host::BeginSdks() {
+    // Before the game's start-up hooks, so that handlers they attach belong
+    // to this run's set.
+    sdk::Settings settings = sdk::Settings::Load(content_->Root(), dataDir_, options_.remote, options_.ads);
+    sdk::Sdks::BeginRun(std::move(settings), dataDir_);
+}
+
+void Host::RunStartupHooks() {
     for (auto& [name, hook] : StartupHooks()) {
         GuardedCall("Start-up hook", nullptr, [&] { hook(*this); });
     }
+}
 
+bool Host::LoadFirstScene() {
+    SceneManager& scenes = engine_->GetRuntime().Scenes();
     if (!options_.scene.empty()) {
-        runtime_->Scenes().LoadScene(options_.scene);
-    } else if (runtime_->Scenes().BuildList().empty()) {
-        Log::Error("{}: the build list names no scene to start from", (contentDir / "build.json").string());
+        scenes.LoadScene(options_.scene);
+    } else if (scenes.BuildList().empty()) {
+        Log::Error("{}: the build list names no scene to start from", (contentDir_ / "build.json").string());
         return false;
     } else {
-        runtime_->Scenes().LoadScene(0);
+        scenes.LoadScene(0);
     }
-    initialised_ = true;
     return true;
 }
 
 void Host::StepFrame() {
+    EngineContext::Use use(*engine_);
     for (auto& hook : loopHooks_) {
         if (hook.first)
             hook.first();
@@ -167,7 +185,7 @@ void Host::StepFrame() {
             dt = now - lastFrameSeconds_;
         lastFrameSeconds_ = now;
     }
-    runtime_->Step(dt);
+    engine_->GetRuntime().Step(dt);
     for (auto& hook : loopHooks_) {
         if (hook.second)
             hook.second();
@@ -182,14 +200,15 @@ RunSummary Host::Run() {
     }
     const int64_t budget =
         options_.frames.value_or(options_.headless ? HostOptions::DefaultHeadlessFrames : -1);
+    EngineContext::Use use(*engine_);
     while (!quitRequested_ && (budget < 0 || summary.frames < budget)) {
         StepFrame();
         ++summary.frames;
     }
     prefs_->Flush();
-    Scene* scene = runtime_->Scenes().ActiveScene();
+    Scene* scene = engine_->GetRuntime().Scenes().ActiveScene();
     summary.scene = scene ? scene->Name() : std::string();
-    summary.simulatedSeconds = runtime_->Time().unscaledTime;
+    summary.simulatedSeconds = engine_->GetRuntime().Time().unscaledTime;
     return summary;
 }
 

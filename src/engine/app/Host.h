@@ -1,8 +1,12 @@
 #pragma once
-// The executable's run: sets up the log, the data folder, prefs, input, the
-// clock and the content, loads the first scene and drives the frame loop.
+// The executable's run: sets up the log and the data folder, builds the
+// run's engine (an EngineContext with prefs, input, the clock, the content
+// and the SDK stand-ins), loads the first scene and drives the frame loop.
 // Headless runs use the virtual clock and a fixed frame time, so the same
 // options, input script, seed and content give the same run every time.
+//
+// The engine exists from a successful Init until the host is destroyed;
+// the accessors below are valid in that window only.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +15,7 @@
 #include "engine/app/HostOptions.h"
 
 namespace engine {
+class EngineContext;
 class Runtime;
 class InputState;
 class Prefs;
@@ -51,15 +56,13 @@ class Host {
     bool QuitRequested() const { return quitRequested_; }
 
     const HostOptions& Options() const { return options_; }
-    Runtime& GetRuntime() { return *runtime_; }
+    EngineContext& Engine() { return *engine_; }
+    Runtime& GetRuntime();
     InputState& Input() { return *input_; }
     Prefs& GetPrefs() { return *prefs_; }
     content::ContentLibrary& Content() { return *content_; }
     const std::filesystem::path& DataDir() const { return dataDir_; }
     double FrameTime() const { return options_.fixedDt; }
-
-    // The host of this run, or null outside one.
-    static Host* Current();
 
     // Start-up hooks registered by modules (from static initialisers): they
     // run after the content is installed and before the first scene loads,
@@ -71,15 +74,27 @@ class Host {
     void AddLoopHook(std::function<void()> before, std::function<void()> after);
 
   private:
+    // Init's steps, in order; each returns false (logged) when the run
+    // cannot start.
+    void OpenLogFile();
+    bool PrepareDataFolder();
+    bool BuildEngine();
+    void InstallFrameHooks();
+    void InstallContent();
+    void BeginSdks();
+    void RunStartupHooks();
+    bool LoadFirstScene();
+
     HostOptions options_;
     std::filesystem::path dataDir_;
-    std::unique_ptr<Runtime> runtime_;
-    std::unique_ptr<InputState> input_;
-    std::unique_ptr<ScriptedInput> script_;
-    std::unique_ptr<Prefs> prefs_;
-    std::unique_ptr<content::ContentLibrary> content_;
+    std::filesystem::path contentDir_;
+    std::unique_ptr<EngineContext> engine_;
+    // Services of engine_, which owns them.
+    InputState* input_ = nullptr;
+    Prefs* prefs_ = nullptr;
+    content::ContentLibrary* content_ = nullptr;
     std::shared_ptr<VirtualClock> clock_;
-    std::shared_ptr<ConsoleSink> console_;
+    std::unique_ptr<ScriptedInput> script_;
     std::shared_ptr<FileSink> fileLog_;
     std::vector<std::pair<std::function<void()>, std::function<void()>>> loopHooks_;
     bool quitRequested_ = false;

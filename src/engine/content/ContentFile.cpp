@@ -36,6 +36,11 @@ bool NormalizeContentPath(const std::string& path, std::string& normalized, std:
 
 bool ReadContentJson(const std::filesystem::path& root, const std::string& path, nlohmann::json& out,
                      std::string& error) {
+    if (root.empty()) {
+        // Never the working folder: a library without a folder reads nothing.
+        error = fmt::format("{}: no content folder was given to this engine", path);
+        return false;
+    }
     const std::filesystem::path full = root / path;
     std::error_code ec;
     const auto status = std::filesystem::status(full, ec);

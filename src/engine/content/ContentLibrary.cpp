@@ -6,6 +6,7 @@
 #include "engine/content/EntityBuilder.h"
 #include "engine/content/FieldReader.h"
 #include "engine/content/SceneWriter.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -17,8 +18,6 @@ namespace engine::content {
 namespace {
 
 using nlohmann::json;
-
-ContentLibrary* g_current = nullptr;
 
 constexpr const char* kBuildList = "build.json";
 
@@ -35,19 +34,10 @@ ContentLibrary::ContentLibrary(std::filesystem::path root)
 
 ContentLibrary::~ContentLibrary() {
     *self_ = nullptr;
-    if (g_current == this)
-        g_current = nullptr;
 }
 
 ContentLibrary& ContentLibrary::Current() {
-    if (g_current)
-        return *g_current;
-    static ContentLibrary fallback(LIMBER_CONTENT_DIR);
-    return fallback;
-}
-
-void ContentLibrary::SetCurrent(ContentLibrary* library) {
-    g_current = library;
+    return EngineContext::Require().Get<ContentLibrary>();
 }
 
 bool ContentLibrary::LoadBuildList(std::vector<std::string>& scenes, std::string& error) {

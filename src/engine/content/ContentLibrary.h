@@ -54,15 +54,16 @@ class EntityBuilder;
 
 class ContentLibrary {
   public:
+    ContentLibrary() : ContentLibrary(std::filesystem::path()) {}
     explicit ContentLibrary(std::filesystem::path root);
     ~ContentLibrary();
     ContentLibrary(const ContentLibrary&) = delete;
     ContentLibrary& operator=(const ContentLibrary&) = delete;
 
-    // The library set with SetCurrent, or one over LIMBER_CONTENT_DIR (the
-    // checkout's content folder) when none is set.
+    // The current engine context's library. A context whose owner gave none
+    // has one over no folder: every load fails saying no content folder was
+    // given.
     static ContentLibrary& Current();
-    static void SetCurrent(ContentLibrary* library);
 
     const std::filesystem::path& Root() const { return root_; }
 

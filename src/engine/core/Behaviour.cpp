@@ -7,7 +7,7 @@
 namespace engine {
 
 Behaviour::~Behaviour() {
-    if (Runtime* runtime = Runtime::Instance()) {
+    if (Runtime* runtime = Runtime::Find()) {
         StopAllRoutines();
         if (registryIndex_ >= 0)
             runtime->Unregister(this);
@@ -49,7 +49,7 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
 void Behaviour::StopRoutine(RoutineHandle handle) {
     if (!handle)
         return;
-    if (Runtime* runtime = Runtime::Instance())
+    if (Runtime* runtime = Runtime::Find())
         runtime->Routines().Stop(handle);
     std::erase(routines_, handle);
 }
@@ -59,7 +59,7 @@ void Behaviour::StopAllRoutines() {
         return;
     std::vector<RoutineHandle> running;
     running.swap(routines_);
-    if (Runtime* runtime = Runtime::Instance()) {
+    if (Runtime* runtime = Runtime::Find()) {
         for (RoutineHandle h : running)
             runtime->Routines().Stop(h);
     }

@@ -33,23 +33,6 @@ int64_t DayNumber(int64_t t) {
 
 }  // namespace ticks
 
-namespace {
-std::mutex g_clockMutex;
-std::shared_ptr<Clock> g_clock;
-}  // namespace
-
-Clock& Clock::Current() {
-    std::lock_guard lock(g_clockMutex);
-    if (!g_clock)
-        g_clock = std::make_shared<RealClock>();
-    return *g_clock;
-}
-
-void Clock::SetCurrent(std::shared_ptr<Clock> clock) {
-    std::lock_guard lock(g_clockMutex);
-    g_clock = clock ? std::move(clock) : std::make_shared<RealClock>();
-}
-
 int64_t RealClock::UtcNowTicks() const {
     using namespace std::chrono;
     const auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();

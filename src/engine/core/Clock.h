@@ -32,9 +32,10 @@ class Clock {
     // Seconds on a monotonic scale; only differences are meaningful.
     virtual double MonotonicSeconds() const = 0;
 
-    // The clock the game reads. Never null: a RealClock until one is installed.
+    // The current engine context's clock: a RealClock until one is installed
+    // (EngineContext::SetClock). Valid until the next SetClock; readable from
+    // any thread.
     static Clock& Current();
-    static void SetCurrent(std::shared_ptr<Clock> clock);
 };
 
 class RealClock final : public Clock {

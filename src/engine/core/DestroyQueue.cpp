@@ -2,11 +2,6 @@
 
 namespace engine {
 
-DestroyQueue& DestroyQueue::Instance() {
-    static DestroyQueue queue;
-    return queue;
-}
-
 void DestroyQueue::Push(Object* object) {
     pending_.push_back({object, object->LivenessFlag()});
 }

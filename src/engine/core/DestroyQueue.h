@@ -12,7 +12,8 @@ namespace engine {
 
 class DestroyQueue {
   public:
-    static DestroyQueue& Instance();
+    // The current engine context's queue (throws NoEngineContext outside one).
+    static DestroyQueue& Current();
 
     void Push(Object* object);
     bool Empty() const { return pending_.empty(); }

@@ -24,7 +24,7 @@ void Object::Destroy(Object* object) {
     if (!object || !object->IsAlive() || object->IsDestroyPending())
         return;
     object->liveness_->destroyPending = true;
-    DestroyQueue::Instance().Push(object);
+    DestroyQueue::Current().Push(object);
 }
 
 void Object::ResetInstanceIds() {

@@ -114,9 +114,4 @@ Vec3 Random::OnUnitSphere() {
     }
 }
 
-Random& Random::Global() {
-    static Random global;
-    return global;
-}
-
 }  // namespace engine

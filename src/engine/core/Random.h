@@ -40,8 +40,8 @@ class Random {
     // Uniform direction: a point on the unit sphere.
     Vec3 OnUnitSphere();
 
-    // The run's shared generator; the host seeds it from the command line.
-    // Main thread only.
+    // The current engine context's generator; the host seeds it from the
+    // command line. Main thread only.
     static Random& Global();
 
   private:

@@ -11,8 +11,6 @@
 
 namespace engine {
 namespace {
-Runtime* g_current = nullptr;
-std::unique_ptr<Runtime> g_fallback;
 
 void PreorderActive(Entity* e, std::vector<Entity*>& out) {
     if (!e->ActiveSelf())
@@ -66,33 +64,12 @@ void CallHook(Behaviour* b, const char* hook, F&& f) {
 
 Runtime::Runtime() : scenes_(*this) {}
 
+// The owning context unloads the scenes while its services still exist;
+// this is the backstop for what a teardown hook left behind.
 Runtime::~Runtime() {
-    Runtime* previous = g_current;
-    g_current = this;  // hooks of the last scene may still reach the runtime
     scenes_.UnloadAll();
     FlushDestroyed();
     routines_.StopAll();
-    if (RoutineScheduler::Current() == &routines_)
-        RoutineScheduler::SetCurrent(nullptr);
-    g_current = previous == this ? nullptr : previous;
-}
-
-Runtime& Runtime::Current() {
-    if (!g_current) {
-        if (!g_fallback)
-            g_fallback = std::make_unique<Runtime>();
-        SetCurrent(g_fallback.get());
-    }
-    return *g_current;
-}
-
-Runtime* Runtime::Instance() {
-    return g_current;
-}
-
-void Runtime::SetCurrent(Runtime* runtime) {
-    g_current = runtime;
-    RoutineScheduler::SetCurrent(runtime ? &runtime->routines_ : nullptr);
 }
 
 Runtime::HookId Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
@@ -341,7 +318,7 @@ void Runtime::DestroyComponentNow(Component* component) {
 }
 
 void Runtime::FlushDestroyed() {
-    DestroyQueue& queue = DestroyQueue::Instance();
+    DestroyQueue& queue = DestroyQueue::Current();
     // OnDestroy may destroy more; bounded so a hook that re-queues itself
     // forever cannot hang the frame.
     for (int round = 0; round < 64 && !queue.Empty(); ++round) {
@@ -416,7 +393,6 @@ void Runtime::RunFixedSteps() {
 }
 
 void Runtime::Step(double dt) {
-    SetCurrent(this);
     // Clock.
     const float unscaled = static_cast<float>(std::clamp(dt, 0.0, double(time_.maxDeltaTime)));
     ++time_.frameCount;

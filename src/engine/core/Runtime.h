@@ -10,8 +10,8 @@
 //   OnPostRender -> end-of-frame routines -> EndOfFrame hooks -> deferred
 //   destruction.
 //
-// Main thread only. Exactly one runtime is current at a time; tests build
-// their own and make it current for their scope.
+// Main thread only. A runtime belongs to an EngineContext, which builds and
+// drops it; `Current()` is the current context's.
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,16 +33,15 @@ enum class FramePhase { Input, Physics, Tweens, Render, EndOfFrame };
 
 class Runtime {
   public:
-    Runtime();
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The current runtime; created on first use when none was installed.
+    // The current engine context's runtime (throws NoEngineContext outside one).
     static Runtime& Current();
-    // The current runtime or null, without creating one.
-    static Runtime* Instance();
-    static void SetCurrent(Runtime* runtime);
+    // The same, or null outside a context and while the context tears its
+    // runtime down (destructors that may run then use this).
+    static Runtime* Find();
 
     TimeState& Time() { return time_; }
     const TimeState& Time() const { return time_; }
@@ -95,6 +94,8 @@ class Runtime {
 
   private:
     friend class SceneManager;
+    friend class EngineContext;
+    Runtime();
     void ActivateSubtree(Entity* root);
     void ActivateBehaviour(Behaviour* b);
     void DeactivateBehaviour(Behaviour* b);

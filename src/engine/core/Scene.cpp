@@ -73,7 +73,7 @@ Entity* Scene::FindEntity(const std::string& name) const {
 }
 
 void Scene::DestroyAll() {
-    Runtime* runtime = Runtime::Instance();
+    Runtime* runtime = Runtime::Find();
     // Roots in reverse order so that a root's hooks never see a sibling
     // created after it half gone; each takes its subtree with it.
     while (!roots_.empty()) {

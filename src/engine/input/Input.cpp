@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineContext.h"
+
 namespace engine {
 namespace {
-
-InputState* gCurrent = nullptr;
 
 bool HasUpper(std::string_view s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
@@ -116,14 +116,7 @@ bool InputState::AnyKeyDown() const {
 }
 
 InputState& Input::Current() {
-    if (gCurrent)
-        return *gCurrent;
-    static InputState idle;
-    return idle;
-}
-
-void Input::SetCurrent(InputState* state) {
-    gCurrent = state;
+    return EngineContext::Require().Get<InputState>();
 }
 
 bool Input::GetMouseButtonDown(int button) {

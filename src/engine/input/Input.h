@@ -84,12 +84,11 @@ class InputState {
     std::map<std::string, KeyRecord, std::less<>> keys_;
 };
 
-// The run's input, for game code. Without a state set, one that never
-// receives events (nothing pressed).
+// The run's input, for game code: the current engine context's InputState
+// (one that never receives events when the context's owner gave none).
 class Input {
   public:
     static InputState& Current();
-    static void SetCurrent(InputState* state);
 
     // Button 0 is the primary pointer; other buttons are never pressed.
     static bool GetMouseButtonDown(int button);

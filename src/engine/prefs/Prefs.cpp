@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/JsonError.h"
 #include "engine/core/Log.h"
 
@@ -17,8 +18,6 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
-
-Prefs* gCurrent = nullptr;
 
 // Length of the well-formed UTF-8 sequence starting at s[i], or 0. Rejects
 // overlong forms, surrogates and code points above U+10FFFF, as the JSON
@@ -141,8 +140,6 @@ Prefs::Prefs(const std::filesystem::path& dataDir) {
 
 Prefs::~Prefs() {
     Flush();
-    if (gCurrent == this)
-        gCurrent = nullptr;
 }
 
 bool Prefs::Open(const std::filesystem::path& dataDir) {
@@ -360,14 +357,7 @@ bool Prefs::Flush() {
 }
 
 Prefs& Prefs::Current() {
-    if (gCurrent)
-        return *gCurrent;
-    static Prefs memoryOnly;
-    return memoryOnly;
-}
-
-void Prefs::SetCurrent(Prefs* prefs) {
-    gCurrent = prefs;
+    return EngineContext::Require().Get<Prefs>();
 }
 
 }  // namespace engine

@@ -64,11 +64,9 @@ class Prefs {
     const std::filesystem::path& FilePath() const { return path_; }
     size_t Count() const { return values_.size(); }
 
-    // The run's store, for game code. Without one set, an in-memory store
-    // that never writes. A store that is destroyed while current unsets
-    // itself.
+    // The run's store, for game code: the current engine context's (an
+    // in-memory store that never writes when the context's owner gave none).
     static Prefs& Current();
-    static void SetCurrent(Prefs* prefs);
 
   private:
     using Value = std::variant<int32_t, float, std::string>;

@@ -29,8 +29,6 @@
 namespace engine {
 namespace {
 
-RenderPipeline* gCurrent = nullptr;
-
 RenderPipeline::CanvasPass& CanvasPassSlot() {
     static RenderPipeline::CanvasPass pass;
     return pass;
@@ -529,18 +527,11 @@ RenderPipeline::RenderPipeline()
                                               QualitySettings::EffectiveAntiAliasing())),
       impl_(std::make_unique<Impl>()) {
     screen_->SetName("Screen");
-    gCurrent = this;
 }
 
 RenderPipeline::~RenderPipeline() {
     if (RenderTexture::ScreenImage() == screen_.get())
         RenderTexture::SetScreenImage(nullptr);
-    if (gCurrent == this)
-        gCurrent = nullptr;
-}
-
-RenderPipeline* RenderPipeline::Current() {
-    return gCurrent;
 }
 
 void RenderPipeline::SetCanvasPass(CanvasPass pass) {
@@ -548,7 +539,6 @@ void RenderPipeline::SetCanvasPass(CanvasPass pass) {
 }
 
 void RenderPipeline::RenderFrame() {
-    gCurrent = this;
     stats_ = RenderStats{};
     impl_->stats = &stats_;
     screen_->SetSize(Screen::Width(), Screen::Height());

@@ -52,9 +52,6 @@ class RenderPipeline {
     RenderTexture& ScreenImage() { return *screen_; }
     const RenderStats& LastStats() const { return stats_; }
 
-    // The pipeline whose frame is being drawn or was drawn last; null when none exists.
-    static RenderPipeline* Current();
-
     // Draws the canvases of `camera` (null: the screen overlay) into the
     // bound target of `width` x `height` pixels; returns the draw calls made.
     // The user interface module installs it.

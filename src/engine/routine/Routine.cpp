@@ -14,26 +14,22 @@ void Routine::promise_type::unhandled_exception() {
     error = std::current_exception();
 }
 
-namespace {
-RoutineScheduler& Sched() {
-    return *RoutineScheduler::Current();
-}
-}  // namespace
-
+// A routine only runs once a scheduler started it (Start sets the promise's
+// scheduler, nesting passes it on), so every wait has one.
 void NextFrame::await_suspend(Routine::Handle h) const {
-    Sched().WaitNextFrame(h.promise().rootId, h);
+    h.promise().scheduler->WaitNextFrame(h.promise().rootId, h);
 }
 void Seconds::await_suspend(Routine::Handle h) const {
-    Sched().WaitSeconds(h.promise().rootId, h, seconds);
+    h.promise().scheduler->WaitSeconds(h.promise().rootId, h, seconds);
 }
 void FixedStep::await_suspend(Routine::Handle h) const {
-    Sched().WaitFixedStep(h.promise().rootId, h);
+    h.promise().scheduler->WaitFixedStep(h.promise().rootId, h);
 }
 void EndOfFrame::await_suspend(Routine::Handle h) const {
-    Sched().WaitEndOfFrame(h.promise().rootId, h);
+    h.promise().scheduler->WaitEndOfFrame(h.promise().rootId, h);
 }
 void Until::await_suspend(Routine::Handle h) const {
-    Sched().WaitUntil(h.promise().rootId, h, predicate);
+    h.promise().scheduler->WaitUntil(h.promise().rootId, h, predicate);
 }
 
 }  // namespace engine

@@ -25,6 +25,8 @@
 
 namespace engine {
 
+class RoutineScheduler;
+
 struct RoutineHandle {
     uint64_t id = 0;
     explicit operator bool() const { return id != 0; }
@@ -45,6 +47,10 @@ class Routine {
     struct promise_type {
         std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
         uint64_t rootId = 0;                   // scheduler id of the top-level routine
+        // The scheduler that started the top-level routine; every wait of
+        // this routine and of the routines it awaits registers there. Null
+        // until started: a routine never started never resumes.
+        RoutineScheduler* scheduler = nullptr;
         std::exception_ptr error;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -77,6 +83,7 @@ class Routine {
         std::coroutine_handle<> await_suspend(Handle outer) noexcept {
             inner.promise().continuation = outer;
             inner.promise().rootId = outer.promise().rootId;
+            inner.promise().scheduler = outer.promise().scheduler;
             return inner;
         }
         void await_resume() const {

@@ -5,25 +5,8 @@
 #include "engine/core/Log.h"
 
 namespace engine {
-namespace {
-RoutineScheduler* g_current = nullptr;
-}  // namespace
-
-RoutineScheduler* RoutineScheduler::Current() {
-    // Awaiting outside any runtime is a programming error; a scheduler that
-    // never runs keeps it from crashing (the routine simply never resumes).
-    static RoutineScheduler idle;
-    return g_current ? g_current : &idle;
-}
-
-void RoutineScheduler::SetCurrent(RoutineScheduler* scheduler) {
-    g_current = scheduler;
-}
-
 RoutineScheduler::~RoutineScheduler() {
     StopAll();
-    if (g_current == this)
-        g_current = nullptr;
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
@@ -32,16 +15,14 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
         return {};
     const uint64_t id = nextId_++;
     h.promise().rootId = id;
+    h.promise().scheduler = this;
     State& state = states_[id];
     state.top = h;
     if (owner) {
         state.owner = owner->LivenessFlag();
         state.ownerName = owner->Name();
     }
-    RoutineScheduler* previous = g_current;
-    g_current = this;
     Resume(Waiter{id, h});
-    g_current = previous;
     return states_.count(id) ? RoutineHandle{id} : RoutineHandle{};
 }
 

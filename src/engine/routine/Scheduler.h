@@ -21,10 +21,6 @@ class RoutineScheduler {
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
-    // The scheduler the awaitables register with. Set by the runtime.
-    static RoutineScheduler* Current();
-    static void SetCurrent(RoutineScheduler* scheduler);
-
     // Starts `routine` owned by `owner` (may be null: lives until stopped or
     // the scheduler goes) and runs it to its first suspension. Returns an
     // empty handle when the routine finished inside this call.

@@ -16,7 +16,7 @@ namespace engine::sdk {
 namespace {
 
 int64_t CurrentFrame() {
-    Runtime* runtime = Runtime::Instance();
+    Runtime* runtime = Runtime::Find();
     return runtime ? runtime->Time().frameCount : 0;
 }
 

@@ -1,16 +1,10 @@
 #include "engine/sdk/Sdks.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Runtime.h"
 
 namespace engine::sdk {
-
-namespace {
-std::unique_ptr<Sdks>& Slot() {
-    static std::unique_ptr<Sdks> current;
-    return current;
-}
-}  // namespace
 
 Sdks::Sdks(Settings initial) : settings(std::move(initial)) {
     publisher.BeginRun(Clock::Current().MonotonicSeconds());
@@ -31,24 +25,16 @@ void Sdks::AttachTo(Runtime& runtime) {
 }
 
 Sdks& Sdks::Current() {
-    auto& slot = Slot();
-    if (!slot)
-        slot = std::make_unique<Sdks>();
-    return *slot;
+    return EngineContext::Require().Get<Sdks>();
 }
 
-Sdks& Sdks::BeginRun(Settings settings, const std::filesystem::path& dataDir, Runtime& runtime) {
-    auto& slot = Slot();
-    slot.reset();
-    slot = std::make_unique<Sdks>(std::move(settings));
+Sdks& Sdks::BeginRun(Settings settings, const std::filesystem::path& dataDir) {
+    EngineContext& context = EngineContext::Require();
+    Sdks& sdks = context.Provide(std::make_unique<Sdks>(std::move(settings)));
     if (!dataDir.empty())
-        slot->journal.OpenFile(dataDir);
-    slot->AttachTo(runtime);
-    return *slot;
-}
-
-void Sdks::EndRun() {
-    Slot().reset();
+        sdks.journal.OpenFile(dataDir);
+    sdks.AttachTo(context.GetRuntime());
+    return sdks;
 }
 
 }  // namespace engine::sdk

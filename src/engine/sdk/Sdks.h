@@ -2,11 +2,12 @@
 // The outside-SDK stand-ins of one run, with their settings and the journal
 // they share. Nothing leaves the machine: every call lands in the journal.
 //
-// A run begins with BeginRun (the host calls it before the start-up hooks, so
-// handlers attached there belong to the run's set) and ends with EndRun.
-// Between runs, Current() hands out a set with default settings and a
-// journal kept in memory only, so code that reaches an SDK outside a run
-// (a unit test of one component) never meets a missing object.
+// The set belongs to the current engine context. A run begins with BeginRun
+// (the host calls it before the start-up hooks, so handlers attached there
+// belong to the run's set) and ends with the context. A context whose owner
+// began no run hands out a set with default settings and a journal kept in
+// memory only, so code that reaches an SDK in a unit test of one component
+// never meets a missing object.
 //
 // The set advances at the input phase of every frame of the runtime it was
 // started for: the publisher's initialisation and the end of adverts are
@@ -16,8 +17,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/sdk/Attribution.h"
 #include "engine/sdk/AnalyticsSdk.h"
+#include "engine/sdk/Attribution.h"
 #include "engine/sdk/Haptics.h"
 #include "engine/sdk/Journal.h"
 #include "engine/sdk/Mediation.h"
@@ -53,13 +54,12 @@ class Sdks {
     // Advances timed behaviour to the engine clock's now.
     void Tick();
 
+    // The current engine context's set.
     static Sdks& Current();
-    // Replaces the current set with a fresh one for a run: `settings`, a
-    // journal file in `dataDir` (memory only when empty), ticking with
-    // `runtime`'s frames from now on.
-    static Sdks& BeginRun(Settings settings, const std::filesystem::path& dataDir, Runtime& runtime);
-    // Drops the run's set; the next Current() makes a default one.
-    static void EndRun();
+    // Replaces the current context's set with a fresh one for a run:
+    // `settings`, a journal file in `dataDir` (memory only when empty),
+    // ticking with the context's frames from now on.
+    static Sdks& BeginRun(Settings settings, const std::filesystem::path& dataDir);
 
   private:
     void AttachTo(Runtime& runtime);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -12,8 +13,7 @@
 namespace engine {
 
 EventSystem& EventSystem::Current() {
-    static EventSystem system;
-    return system;
+    return EngineContext::Require().Get<EventSystem>();
 }
 
 std::vector<Canvas*> EventSystem::CanvasesTopFirst() {

@@ -24,6 +24,7 @@ class InputState;
 
 class EventSystem {
   public:
+    // The current engine context's event system.
     static EventSystem& Current();
 
     // Raycast-target graphics under a screen point, top-most first.

@@ -150,7 +150,7 @@ void ListNotSupported(const char* text, const Plan::Level& level, const MarkInfo
 }
 
 void FindInLoadedScenes(const MarkInfo& mark, std::vector<engine::Component*>& out, bool firstOnly) {
-    engine::Runtime* runtime = engine::Runtime::Instance();
+    engine::Runtime* runtime = engine::Runtime::Find();
     if (!runtime)
         return;
     const engine::Entity::Match match = [&mark](const engine::Component& c) { return mark.isA(c); };

@@ -25,7 +25,7 @@ MonoDI* MonoDI::Instance() {
     if (MonoDI* live = _instance.Get())
         return live;
     _instance.Reset();
-    engine::Runtime* runtime = engine::Runtime::Instance();
+    engine::Runtime* runtime = engine::Runtime::Find();
     if (!runtime)
         return nullptr;
     for (const auto& scene : runtime->Scenes().Scenes()) {

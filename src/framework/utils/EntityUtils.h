@@ -17,7 +17,7 @@ class EntityUtils {
     template <typename T>
     static std::vector<T*> Find() {
         std::vector<engine::Component*> found;
-        engine::Runtime* runtime = engine::Runtime::Instance();
+        engine::Runtime* runtime = engine::Runtime::Find();
         if (engine::Scene* scene = runtime ? runtime->Scenes().ActiveScene() : nullptr)
             scene->CollectActive(engine::Entity::IsA<T>(), found);
         return engine::Entity::Cast<T>(found);
