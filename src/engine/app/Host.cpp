@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine::app {
@@ -81,6 +82,14 @@ void Host::AddLoopHook(std::function<void()> before, std::function<void()> after
 }
 
 bool Host::Init() {
+    // Registration ran in static initialisers, where nothing could be logged;
+    // a build with a fault there would load the wrong class from content.
+    if (const auto faults = reflect::TypeRegistry::Instance().Faults(); !faults.empty()) {
+        for (const reflect::RegistrationFault& fault : faults)
+            Log::Error("Class registration: {}", fault.message);
+        Log::Error("limber does not start while class registration has faults ({})", faults.size());
+        return false;
+    }
     g_host = this;
     if (!options_.logFile.empty()) {
         fileLog_ = std::make_shared<FileSink>(options_.logFile.string());
