@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/sdk/Sdks.h"
 #include "engine/ui/EventSystem.h"
 
@@ -67,7 +68,7 @@ void Host::AddLoopHook(std::function<void()> before, std::function<void()> after
 
 bool Host::Init() {
     OpenLogFile();
-    if (!PrepareDataFolder() || !BuildEngine())
+    if (!CheckRegistration() || !PrepareDataFolder() || !BuildEngine())
         return false;
     InstallFrameHooks();
     InstallContent();
@@ -77,6 +78,18 @@ bool Host::Init() {
         return false;
     initialised_ = true;
     return true;
+}
+
+bool Host::CheckRegistration() {
+    // Registration ran in static initialisers, where nothing could be logged;
+    // a build with a fault there would load the wrong class from content.
+    const auto faults = reflect::TypeRegistry::Instance().Faults();
+    if (faults.empty())
+        return true;
+    for (const reflect::RegistrationFault& fault : faults)
+        Log::Error("Class registration: {}", fault.message);
+    Log::Error("limber does not start while class registration has faults ({})", faults.size());
+    return false;
 }
 
 void Host::OpenLogFile() {

@@ -77,6 +77,7 @@ class Host {
     // Init's steps, in order; each returns false (logged) when the run
     // cannot start.
     void OpenLogFile();
+    bool CheckRegistration();
     bool PrepareDataFolder();
     bool BuildEngine();
     void InstallFrameHooks();

@@ -231,7 +231,11 @@ DataAsset* ContentLibrary::ReadAssetFile(const std::string& normalized, std::str
                 } else {
                     info = reflect::TypeRegistry::Instance().Find(type->get<std::string>());
                     const bool isTemplate = info && info->type == typeid(EntityTemplate);
-                    if (!info || info->isComponent || info->isStruct || isTemplate)
+                    const auto ambiguous =
+                        reflect::TypeRegistry::Instance().Ambiguity(type->get<std::string>());
+                    if (ambiguous)
+                        reader.Fail(*ambiguous);
+                    else if (!info || info->isComponent || info->isStruct || isTemplate)
                         reader.Fail("a registered data asset type");
                     else if (!info->create)
                         reader.Fail("a data asset type that can be created (this one is abstract)");

@@ -227,6 +227,8 @@ bool EntityBuilder::ReadOverrides(const json& overrides, const IdScope& scope, E
             target = child->GetEntity();
         }
         const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().Find(typeName);
+        if (const auto ambiguous = reflect::TypeRegistry::Instance().Ambiguity(typeName))
+            return reader_.FailKey(*ambiguous);
         Component* component = nullptr;
         if (info && info->isComponent) {
             for (const auto& c : target->Components()) {
@@ -263,6 +265,8 @@ bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& en
         if (typeName == "Transform")
             return reader_.Fail("a component other than Transform (every entity has one: use \"transform\")");
         info = reflect::TypeRegistry::Instance().Find(typeName);
+        if (const auto ambiguous = reflect::TypeRegistry::Instance().Ambiguity(typeName))
+            return reader_.Fail(*ambiguous);
         if (!info || !info->isComponent)
             return reader_.Fail("a registered component type");
         if (!info->create)

@@ -237,6 +237,8 @@ bool FieldReader::ResolveEntity(const json& value, const std::function<bool(cons
         found = &entity->GetTransform();
     } else {
         const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().Find(typeText);
+        if (const auto ambiguous = reflect::TypeRegistry::Instance().Ambiguity(typeText))
+            return Fail(*ambiguous);
         if (!info || !info->isComponent)
             return Fail("a registered component type");
         for (const auto& c : entity->Components()) {

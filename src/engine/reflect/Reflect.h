@@ -13,9 +13,25 @@
 //       r.Sub("OnJump", &Mover::OnJump);
 //   }
 //
-// The name given to content is the class token as written: two classes of
-// the same short name in different namespaces register qualified
-// ("rope_v2::LevelController"). Calls add entries in declaration order.
+// Calls add entries in declaration order.
+//
+// Content names. A scene's "type" names a class by its content name, which
+// must be unique across the build. LIMBER_REFLECT_CLASS uses the class token
+// as written ("Mover"). Where two modules each have a class of one short
+// name, each registers under its name qualified with its namespace, the C++
+// spelling, given explicitly so it does not depend on how the token is
+// written or where the macro stands:
+//
+//   namespace rope_v2 {
+//   LIMBER_REFLECT_CLASS_AS(LevelController, framework::InjectedMono, "rope_v2::LevelController");
+//   }
+//
+// and content writes {"type": "rope_v2::LevelController"}. LIMBER_REFLECT_STRUCT_AS
+// does the same for structs. A name two classes claim resolves to neither
+// (a load naming it fails, saying it is ambiguous and who claims it) and is
+// a registration fault: the host refuses to start on any fault, listing
+// each (TypeRegistry::Faults), since nothing can be logged from the static
+// initialisers where registration runs.
 #include <type_traits>
 
 #include "engine/core/Component.h"
@@ -227,37 +243,47 @@ concept HasReflect = requires(Registrar<T>& r) {
     T::Reflect(r);
 };
 
+// `registry` is the process's table but for tests that build their own.
 template <typename T, typename Base>
-bool RegisterClass(const char* name) {
+bool RegisterClass(const char* name, TypeRegistry& registry = TypeRegistry::Instance()) {
+    static_assert(!std::is_same_v<T, Base>, "a class cannot be its own registered base");
+    static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>,
+                  "the registered base must be a base class of the class (or void)");
     ClassInfo info;
     info.name = name;
     info.type = typeid(T);
     info.baseType = typeid(Base);
+    if constexpr (!std::is_void_v<Base>)
+        info.baseReflects = HasReflect<Base>;
     info.isComponent = std::is_base_of_v<Component, T>;
     info.isAbstract = std::is_abstract_v<T>;
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.create = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
     }
     info.cast = [](Object* o) -> void* { return o ? static_cast<void*>(dynamic_cast<T*>(o)) : nullptr; };
-    ClassInfo& stored = TypeRegistry::Instance().Add(std::move(info));
+    ClassInfo* stored = registry.Add(std::move(info));
     if constexpr (HasReflect<T>) {
-        Registrar<T> r(stored);
-        T::Reflect(r);
+        if (stored) {
+            Registrar<T> r(*stored);
+            T::Reflect(r);
+        }
     }
     return true;
 }
 
 template <typename T>
-bool RegisterStruct(const char* name) {
+bool RegisterStruct(const char* name, TypeRegistry& registry = TypeRegistry::Instance()) {
     ClassInfo info;
     info.name = name;
     info.type = typeid(T);
     info.isStruct = true;
     info.createStruct = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
-    ClassInfo& stored = TypeRegistry::Instance().Add(std::move(info));
+    ClassInfo* stored = registry.Add(std::move(info));
     if constexpr (HasReflect<T>) {
-        Registrar<T> r(stored);
-        T::Reflect(r);
+        if (stored) {
+            Registrar<T> r(*stored);
+            T::Reflect(r);
+        }
     }
     return true;
 }
@@ -267,11 +293,15 @@ bool RegisterStruct(const char* name) {
 #define LIMBER_REFLECT_CONCAT_INNER(a, b) a##b
 #define LIMBER_REFLECT_CONCAT(a, b) LIMBER_REFLECT_CONCAT_INNER(a, b)
 // Registers a component or data-asset class (Base: its nearest registered
-// base, or void).
-#define LIMBER_REFLECT_CLASS(Class, Base)                                                  \
+// base, or void) under the class token as content name.
+#define LIMBER_REFLECT_CLASS(Class, Base) LIMBER_REFLECT_CLASS_AS(Class, Base, #Class)
+// The same under an explicit content name (a string literal), for a class
+// whose short name another module uses too.
+#define LIMBER_REFLECT_CLASS_AS(Class, Base, Name)                                         \
     [[maybe_unused]] static const bool LIMBER_REFLECT_CONCAT(limberReflected_, __LINE__) = \
-        ::engine::reflect::RegisterClass<Class, Base>(#Class)
+        ::engine::reflect::RegisterClass<Class, Base>(Name)
 // Registers a plain struct serialised inside fields.
-#define LIMBER_REFLECT_STRUCT(Struct)                                                      \
+#define LIMBER_REFLECT_STRUCT(Struct) LIMBER_REFLECT_STRUCT_AS(Struct, #Struct)
+#define LIMBER_REFLECT_STRUCT_AS(Struct, Name)                                             \
     [[maybe_unused]] static const bool LIMBER_REFLECT_CONCAT(limberReflected_, __LINE__) = \
-        ::engine::reflect::RegisterStruct<Struct>(#Struct)
+        ::engine::reflect::RegisterStruct<Struct>(Name)

@@ -1,13 +1,71 @@
 #include "engine/reflect/TypeRegistry.h"
 
-#include "engine/core/Log.h"
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
 #include "engine/reflect/Codec.h"
 
 namespace engine::reflect {
 
+namespace {
+
+// The class as C++ spells it, namespaces included: what a fault must name
+// so that two classes of one short name can be told apart.
+std::string CppName(std::type_index type) {
+    int status = 0;
+    char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = (status == 0 && raw) ? raw : type.name();
+    std::free(raw);
+    return name;
+}
+
+// Content writes names as JSON strings and people type them: identifiers,
+// optionally qualified with "::" or ".".
+bool UsableName(const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
+        return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != ':' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == names.size() ? " and " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+// "a and b both" / "a, b and c all": the subject of "... register it".
+std::string AllOf(const std::vector<std::string>& names) {
+    return JoinNames(names) + (names.size() == 2 ? " both" : " all");
+}
+
+// Sorted, so that what is said does not depend on link order.
+std::vector<std::string> CppNames(const std::vector<const ClassInfo*>& classes) {
+    std::vector<std::string> out;
+    out.reserve(classes.size());
+    for (const ClassInfo* c : classes)
+        out.push_back(CppName(c->type));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
 const ClassInfo* ClassInfo::Base() const {
     if (!base && baseType != std::type_index(typeid(void)))
-        base = TypeRegistry::Instance().Find(baseType);
+        base = (registry ? *registry : TypeRegistry::Instance()).Find(baseType);
     return base;
 }
 
@@ -36,24 +94,61 @@ TypeRegistry& TypeRegistry::Instance() {
     return registry;
 }
 
-ClassInfo& TypeRegistry::Add(ClassInfo info) {
+ClassInfo* TypeRegistry::Add(ClassInfo info) {
     if (auto it = byType_.find(info.type); it != byType_.end()) {
-        // Registered twice (a header included the macro): keep the first.
-        return *it->second;
+        // The same class again (the macro reached from a header, say). Under
+        // the same name that is harmless; under another, content written
+        // with the later name would not load, so it is a fault.
+        if (it->second->name != info.name) {
+            const std::string cpp = CppName(info.type);
+            addFaults_.push_back(
+                {RegistrationFault::Kind::RenamedClass,
+                 info.name,
+                 {cpp},
+                 fmt::format("{} registers twice, as '{}' and as '{}'; content can name it only '{}': "
+                             "register it once",
+                             cpp, it->second->name, info.name, it->second->name)});
+        }
+        return nullptr;
+    }
+    if (!UsableName(info.name)) {
+        const std::string cpp = CppName(info.type);
+        addFaults_.push_back({RegistrationFault::Kind::UnusableName,
+                              info.name,
+                              {cpp},
+                              fmt::format("{} registers under '{}', which content cannot name: use letters, "
+                                          "digits and '_', qualified with '::' or '.'",
+                                          cpp, info.name)});
     }
     auto owned = std::make_unique<ClassInfo>(std::move(info));
     ClassInfo* raw = owned.get();
+    raw->registry = this;
     classes_.push_back(std::move(owned));
     byType_[raw->type] = raw;
-    if (!byName_.emplace(raw->name, raw).second) {
-        Log::Error("Two classes register the content name '{}'; qualify one with its namespace", raw->name);
+    auto [named, fresh] = byName_.emplace(raw->name, raw);
+    if (!fresh) {
+        // Resolving to whichever registered first would make the class a
+        // scene gets depend on link order; resolve to none and say why.
+        std::vector<const ClassInfo*>& claimants = contested_[raw->name];
+        if (claimants.empty())
+            claimants.push_back(named->second);
+        claimants.push_back(raw);
+        named->second = nullptr;
     }
-    return *raw;
+    return raw;
 }
 
 const ClassInfo* TypeRegistry::Find(const std::string& name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
+}
+
+std::optional<std::string> TypeRegistry::Ambiguity(const std::string& name) const {
+    auto it = contested_.find(name);
+    if (it == contested_.end())
+        return std::nullopt;
+    return fmt::format("a type name that names one class; '{}' is ambiguous: {} register it", name,
+                       AllOf(CppNames(it->second)));
 }
 
 const ClassInfo* TypeRegistry::Find(std::type_index type) const {
@@ -71,6 +166,63 @@ std::vector<const ClassInfo*> TypeRegistry::All() const {
     for (const auto& c : classes_)
         out.push_back(c.get());
     return out;
+}
+
+std::vector<RegistrationFault> TypeRegistry::Faults() const {
+    std::vector<RegistrationFault> faults = addFaults_;
+    for (const auto& [name, claimants] : contested_) {
+        std::vector<std::string> classes = CppNames(claimants);
+        std::string message = fmt::format(
+            "{} register the content name '{}', so it names none of them: register each "
+            "under a qualified name (LIMBER_REFLECT_CLASS_AS)",
+            AllOf(classes), name);
+        faults.push_back(
+            {RegistrationFault::Kind::DuplicateName, name, std::move(classes), std::move(message)});
+    }
+    for (const auto& c : classes_) {
+        if (c->baseReflects && !Find(c->baseType)) {
+            const std::string cpp = CppName(c->type);
+            const std::string base = CppName(c->baseType);
+            faults.push_back(
+                {RegistrationFault::Kind::UnregisteredBase,
+                 c->name,
+                 {cpp, base},
+                 fmt::format("{} registers {} as its base, which describes itself (Reflect) but "
+                             "never registers: the fields, marks and handlers of that level would "
+                             "be skipped; register {} too",
+                             cpp, base, base)});
+        }
+        // A repeat is reported by the class whose own level holds the later
+        // copy, so a base's fault is not repeated for every derived class.
+        for (size_t i = 0; i < c->fields.size(); ++i) {
+            const std::string& field = c->fields[i].name;
+            const ClassInfo* earlier = nullptr;
+            for (size_t j = 0; j < i && !earlier; ++j) {
+                if (c->fields[j].name == field)
+                    earlier = c.get();
+            }
+            for (const ClassInfo* b = c->Base(); b && !earlier; b = b->Base()) {
+                for (const FieldInfo& f : b->fields) {
+                    if (f.name == field)
+                        earlier = b;
+                }
+            }
+            if (!earlier)
+                continue;
+            const std::string cpp = CppName(c->type);
+            const std::string other = CppName(earlier->type);
+            faults.push_back(
+                {RegistrationFault::Kind::DuplicateField, c->name,
+                 earlier == c.get() ? std::vector{cpp} : std::vector{cpp, other},
+                 earlier == c.get()
+                     ? fmt::format("{} registers the field '{}' twice; content would fill only one", cpp,
+                                   field)
+                     : fmt::format("{} registers the field '{}', which its base {} registers too; content "
+                                   "would fill only one",
+                                   cpp, field, other)});
+        }
+    }
+    return faults;
 }
 
 // --- codec helpers ----------------------------------------------------------

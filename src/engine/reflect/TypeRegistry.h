@@ -12,9 +12,13 @@
 //   }
 //
 // Registration runs from static initialisers; executables link every module
-// whole so none is dropped.
+// whole so none is dropped. Nothing may be logged there (no sink exists yet),
+// so what registration gets wrong is kept as a fault (Faults()) that the host
+// reads and refuses to start on.
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -104,11 +108,17 @@ struct ButtonInfo {
     std::function<void(Object* self)> invoke;
 };
 
+class TypeRegistry;
+
 struct ClassInfo {
-    std::string name;
+    std::string name;  // the content name: what scenes and assets write as "type"
     std::type_index type = typeid(void);
     mutable const ClassInfo* base = nullptr;  // resolved lazily from baseType
     std::type_index baseType = typeid(void);
+    // The base declares a Reflect of its own, so it has a level to walk and
+    // must register; bases without one (Behaviour) need not.
+    bool baseReflects = false;
+    const TypeRegistry* registry = nullptr;  // the table holding this class (set by Add); bases resolve there
     bool isComponent = false;
     bool isAbstract = false;
     bool isStruct = false;
@@ -133,12 +143,47 @@ struct ClassInfo {
     const FieldInfo* FindField(const std::string& field) const;
 };
 
+// Something registration got wrong. Every fault is a build that would load
+// the wrong class, or skip part of one, from content; the host refuses to
+// start on any.
+struct RegistrationFault {
+    enum class Kind {
+        DuplicateName,     // several classes register one content name; it resolves to none of them
+        RenamedClass,      // one class registers again under another name; the later name is ignored
+        UnusableName,      // a content name no scene can spell (empty, spaces, template arguments)
+        UnregisteredBase,  // the base given, which has a Reflect, never registers; its level would be skipped
+        DuplicateField,    // two serialised fields of one class or its bases share a name
+    };
+    Kind kind = Kind::DuplicateName;
+    std::string name;  // the content name concerned
+    // The C++ classes involved, fully qualified and demangled: the class at
+    // fault first, then the other (its base, or the class it repeats a
+    // field of); the claimants of a contested name in alphabetical order.
+    std::vector<std::string> classes;
+    std::string message;  // one sentence that names all of them
+};
+
 class TypeRegistry {
   public:
+    // The table of the process, filled by the registration macros. Tests
+    // may build their own instances; classes resolve their bases in the
+    // instance that holds them.
     static TypeRegistry& Instance();
 
-    ClassInfo& Add(ClassInfo info);
+    TypeRegistry() = default;
+    TypeRegistry(const TypeRegistry&) = delete;
+    TypeRegistry& operator=(const TypeRegistry&) = delete;
+
+    // Stores a class and returns its entry for the registrar to fill, or
+    // null when the class is already registered (its entries are already
+    // there and must not be added twice). Never logs: it runs from static
+    // initialisers; problems become faults.
+    ClassInfo* Add(ClassInfo info);
+    // The class content names `name`; null when no class, or several, register it.
     const ClassInfo* Find(const std::string& name) const;
+    // For a name several classes register, why Find gave none, phrased as
+    // what a content error expected: the name is ambiguous and who claims it.
+    std::optional<std::string> Ambiguity(const std::string& name) const;
     const ClassInfo* Find(const std::type_info& type) const { return Find(std::type_index(type)); }
     const ClassInfo* Find(std::type_index type) const;
     // The most derived registered class of `object` (its dynamic type, or
@@ -146,10 +191,19 @@ class TypeRegistry {
     const ClassInfo* ClassOf(const Object& object) const;
     std::vector<const ClassInfo*> All() const;
 
+    // Every fault of the registrations so far: those found while adding,
+    // then those only the whole table shows (contested names, missing
+    // bases, repeated fields). Valid once static initialisation is over;
+    // empty for a sound build.
+    std::vector<RegistrationFault> Faults() const;
+
   private:
     std::vector<std::unique_ptr<ClassInfo>> classes_;
+    // A contested name maps to null, so Find costs one lookup either way.
     std::unordered_map<std::string, ClassInfo*> byName_;
     std::unordered_map<std::type_index, ClassInfo*> byType_;
+    std::map<std::string, std::vector<const ClassInfo*>> contested_;  // name -> claimants, in order
+    std::vector<RegistrationFault> addFaults_;
 };
 
 }  // namespace engine::reflect
