@@ -6,7 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "render_fixture.h"
+#include "engine/render/render_fixture.h"
 
 using namespace engine;
 using namespace engine::testing;
