@@ -184,4 +184,17 @@ TEST_F(TimeServiceMonoTest, TicksWithTheFrameStepOnlyWhileEnabled) {
     EXPECT_EQ(Trace(), (Calls{"u=0.12", "u=0.12"}));
 }
 
+TEST_F(TimeServiceMonoTest, TicksWithGameTimeSoAPauseStopsTheUpdaters) {
+    auto* mono = engine::Entity::Create("time")->AddComponent<framework::TimeServiceMono>();
+    Updater updater("u");
+    mono->Register(&updater);
+    // Frames of 0.125 s: paused (time scale 0) the updaters get no time at all.
+    for (const float scale : {0.f, 0.5f, 1.f}) {
+        rt.Time().timeScale = scale;
+        Step();
+    }
+    EXPECT_EQ(Trace(), (Calls{"u=0.00", "u=0.06", "u=0.12"}));
+    mono->UnRegister(&updater);
+}
+
 }  // namespace

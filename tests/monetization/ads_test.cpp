@@ -129,6 +129,18 @@ TEST_F(Ads, SecondShowAdsTakesOverThePendingResult) {
     EXPECT_EQ(heard.text, "second:true");
 }
 
+TEST_F(Ads, ACallbackThatShowsTheNextAdvertGetsThatAdvertsResult) {
+    AdsSystem* ads = LevelScene().ads;
+    Heard heard;
+    ads->ShowAds("ExtraReward", [&](bool success) {
+        heard.Callback("first:")(success);
+        ads->ShowAds("ExtraReward", heard.Callback("second:"));
+    });
+    Step(80);
+    EXPECT_EQ(heard.text, "first:true,second:true");
+    EXPECT_EQ(Journal().Of("publisher", "Rewarded.Show").size(), 2u);
+}
+
 TEST_F(Ads, FakeProviderRewardsAtOnceAndCallsNoSdk) {
     engine::sdk::Settings quiet;
     quiet.publisher.initDelay.reset();  // the publisher's own start-up stays out of the journal

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -149,6 +150,55 @@ TEST(SavableThread, FailedWritesAreLoggedOnceAndRetriedUntilOneSucceeds) {
     EXPECT_EQ(Decode(file->Get(kPath)).Ints, (std::vector<int32_t>{1}));
     EXPECT_EQ(thread.CurrentSaveTime(), 1u);
     EXPECT_TRUE(log->Contains("written again"));
+}
+
+// Writes through one temporary buffer shared by every write, as the real
+// file interface writes through "<file>.tmp": two writers inside at once
+// would mix their bytes. The buffer is unguarded on purpose, so that the
+// ThreadSanitizer run reports any overlap as a race too.
+class SharedTemporaryFile final : public IFileInterface {
+  public:
+    void WriteBytes(const std::string& filePath, const Bytes& bytes) override {
+        if (inside_.fetch_add(1) > 0)
+            overlapped_ = true;
+        temporary_ = bytes;
+        std::this_thread::sleep_for(20us);  // widen the window a second writer would hit
+        const Bytes written = temporary_;
+        {
+            std::lock_guard lock(mutex_);
+            files_[filePath] = written;
+        }
+        inside_.fetch_sub(1);
+    }
+    Bytes ReadBytes(const std::string& filePath) override { return Get(filePath); }
+    Bytes Get(const std::string& filePath) const {
+        std::lock_guard lock(mutex_);
+        const auto it = files_.find(filePath);
+        return it == files_.end() ? Bytes{} : it->second;
+    }
+    bool Overlapped() const { return overlapped_.load(); }
+
+  private:
+    std::atomic<int> inside_{0};
+    std::atomic<bool> overlapped_{false};
+    Bytes temporary_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Bytes> files_;
+};
+
+TEST(SavableThread, APublicWriteNeverSharesTheTemporaryFileWithTheWorker) {
+    auto file = std::make_shared<SharedTemporaryFile>();
+    CountingContainer container;
+    SavableThread thread({kPath}, file, container, 1ms);
+    thread.StartAutoSave();
+    for (int i = 1; i <= 300; ++i) {
+        container.Change(i);
+        ASSERT_TRUE(thread.WriteFile());
+    }
+    thread.Dispose();
+    EXPECT_FALSE(file->Overlapped()) << "a public write and the worker were inside the file at once";
+    // Writes land in snapshot order: the last change is what the file holds.
+    EXPECT_EQ(Decode(file->Get(kPath)).Ints, (std::vector<int32_t>{300}));
 }
 
 TEST(SavableThread, ContentThatCannotBeEncodedIsAFailedWriteNotACrash) {

@@ -166,28 +166,69 @@ TEST(FloatExtensionsTest, WrappingAndAngleFolding) {
         EXPECT_FLOAT_EQ(c.f(c.in), c.out) << c.what << "(" << c.in << ")";
 }
 
-TEST(FloatExtensionsTest, ZeroTestsRoundingAndClampEdges) {
+// One table per function, so that a failure names the function that broke.
+TEST(FloatExtensionsTest, ZeroTestsAgainstTheSmallestPositiveValue) {
     using utils::FloatExtensionMethods;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float tiny = std::numeric_limits<float>::denorm_min();
-    EXPECT_TRUE(FloatExtensionMethods::IsEqualToZero(0.f));
-    EXPECT_TRUE(FloatExtensionMethods::IsEqualToZero(-0.f));
-    EXPECT_FALSE(FloatExtensionMethods::IsEqualToZero(tiny));
-    EXPECT_FALSE(FloatExtensionMethods::NotEqualToZero(tiny)) << "the smallest value is not above itself";
-    EXPECT_TRUE(FloatExtensionMethods::NotEqualToZero(2 * tiny));
-    EXPECT_FALSE(FloatExtensionMethods::IsEqualToZero(nan));
-    EXPECT_FALSE(FloatExtensionMethods::NotEqualToZero(nan));
+    struct Case {
+        const char* name;
+        float value;
+        bool isZero, notZero;
+    };
+    const Case cases[] = {
+        {"0", 0.f, true, false},
+        {"-0", -0.f, true, false},
+        // The smallest value is neither: it is not below itself, nor above.
+        {"denorm min", tiny, false, false},
+        {"-denorm min", -tiny, false, false},
+        {"twice denorm min", 2 * tiny, false, true},
+        {"1", 1.f, false, true},
+        {"nan", nan, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatExtensionMethods::IsEqualToZero(c.value), c.isZero) << "IsEqualToZero " << c.name;
+        EXPECT_EQ(FloatExtensionMethods::NotEqualToZero(c.value), c.notZero) << "NotEqualToZero " << c.name;
+    }
+}
 
-    EXPECT_EQ(FloatExtensionMethods::RoundToInt(2.5f), 2);
-    EXPECT_EQ(FloatExtensionMethods::RoundToInt(3.5f), 4);
-    EXPECT_EQ(FloatExtensionMethods::RoundToInt(-2.6f), -3);
-    EXPECT_EQ(FloatExtensionMethods::RoundToInt(1e20f), std::numeric_limits<int>::max());
-    EXPECT_EQ(FloatExtensionMethods::RoundToInt(nan), 0);
+TEST(FloatExtensionsTest, RoundToIntHalvesToEvenAndSaturates) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float value;
+        int expected;
+    } cases[] = {
+        {2.5f, 2},
+        {3.5f, 4},
+        {-0.5f, 0},
+        {-2.6f, -3},
+        {1e20f, std::numeric_limits<int>::max()},
+        {-1e20f, std::numeric_limits<int>::min()},
+        {nan, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utils::FloatExtensionMethods::RoundToInt(c.value), c.expected) << c.value;
+}
 
-    EXPECT_EQ(FloatExtensionMethods::Clamp(5.f, 0.f, 1.f), 1.f);
-    EXPECT_EQ(FloatExtensionMethods::Clamp(-5.f, 2.f, 1.f), 2.f) << "min is tested first";
+TEST(FloatExtensionsTest, ClampTestsTheMinimumFirst) {
+    const struct {
+        float value, min, max, expected;
+    } cases[] = {
+        {5.f, 0.f, 1.f, 1.f},   {-5.f, 0.f, 1.f, 0.f},
+        {0.5f, 0.f, 1.f, 0.5f}, {-5.f, 2.f, 1.f, 2.f},  // min > max: below min gives min
+        {5.f, 2.f, 1.f, 1.f},                           // ... and above max gives max
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utils::FloatExtensionMethods::Clamp(c.value, c.min, c.max), c.expected)
+            << c.value << " in " << c.min << ".." << c.max;
+    }
+}
+
+TEST(BoolExtensionsTest, ToIntAndInvert) {
     EXPECT_EQ(utils::BoolExtensionMethods::ToInt(true), 1);
+    EXPECT_EQ(utils::BoolExtensionMethods::ToInt(false), 0);
     EXPECT_TRUE(utils::BoolExtensionMethods::Invert(false));
+    EXPECT_FALSE(utils::BoolExtensionMethods::Invert(true));
 }
 
 TEST(LogExtensionsTest, BranchesRunTheirCallAndPassTheirSubjectThrough) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +11,66 @@
 #include <fmt/format.h>
 
 namespace engine {
+namespace {
+
+class SystemFileOps final : public AtomicFileOps {
+  public:
+    int Create(const std::filesystem::path& path, int& fd) override {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        return fd < 0 ? errno : 0;
+    }
+    int Write(int fd, const void* data, size_t size) override {
+        const auto* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(fd, bytes, size);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            bytes += n;
+            size -= static_cast<size_t>(n);
+        }
+        return 0;
+    }
+    int Sync(int fd) override { return ::fsync(fd) == 0 ? 0 : errno; }
+    int Close(int fd) override { return ::close(fd) == 0 ? 0 : errno; }
+    int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+    void Remove(const std::filesystem::path& path) override { std::remove(path.c_str()); }
+    void SyncFolder(const std::filesystem::path& dir) override {
+        const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+    }
+};
+
+std::atomic<AtomicFileOps*> g_ops{nullptr};
+
+AtomicFileOps& Ops() {
+    AtomicFileOps* ops = g_ops.load();
+    return ops ? *ops : AtomicFileOps::System();
+}
+
+}  // namespace
+
+AtomicFileOps& AtomicFileOps::System() {
+    static SystemFileOps ops;
+    return ops;
+}
+
+ScopedAtomicFileOps::ScopedAtomicFileOps(AtomicFileOps& ops) : previous_(g_ops.exchange(&ops)) {}
+
+ScopedAtomicFileOps::~ScopedAtomicFileOps() {
+    g_ops.store(previous_);
+}
 
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
                          std::string& error) {
+    AtomicFileOps& ops = Ops();
     const std::filesystem::path dir = path.parent_path();
     std::error_code ec;
     if (!dir.empty())
@@ -23,36 +81,30 @@ bool WriteFileAtomically(const std::filesystem::path& path, const void* data, si
     }
     std::filesystem::path temp = path;
     temp += ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        error = fmt::format("cannot create \"{}\": {}", temp.string(), std::strerror(errno));
+    int fd = -1;
+    if (const int cause = ops.Create(temp, fd); cause != 0) {
+        error = fmt::format("cannot create \"{}\": {}", temp.string(), std::strerror(cause));
         return false;
     }
-    errno = 0;
-    bool ok = (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fflush(file) == 0 &&
-              ::fsync(::fileno(file)) == 0;
-    int cause = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        cause = errno;
-    }
-    if (!ok) {
-        error = fmt::format("cannot write \"{}\": {}", temp.string(),
-                            cause ? std::strerror(cause) : "write failed");
-        std::remove(temp.c_str());
+    // Synced before the rename: otherwise a crash soon after could leave the
+    // new name on a file whose bytes never reached the disk.
+    int cause = size == 0 ? 0 : ops.Write(fd, data, size);
+    if (cause == 0)
+        cause = ops.Sync(fd);
+    if (const int closed = ops.Close(fd); cause == 0)
+        cause = closed;
+    if (cause != 0) {
+        error = fmt::format("cannot write \"{}\": {}", temp.string(), std::strerror(cause));
+        ops.Remove(temp);
         return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = fmt::format("cannot replace \"{}\": {}", path.string(), std::strerror(errno));
-        std::remove(temp.c_str());
+    if (const int renamed = ops.Rename(temp, path); renamed != 0) {
+        error = fmt::format("cannot replace \"{}\": {}", path.string(), std::strerror(renamed));
+        ops.Remove(temp);
         return false;
     }
     // The rename itself is durable only once the folder is synced.
-    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    ops.SyncFolder(dir);
     return true;
 }
 

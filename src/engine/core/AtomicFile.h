@@ -22,4 +22,38 @@ inline bool WriteFileAtomically(const std::filesystem::path& path, const std::st
     return WriteFileAtomically(path, text.data(), text.size(), error);
 }
 
+// The file operations the atomic writer is made of, so that a test can
+// record their order or make one of them fail. Each returns 0 or the errno
+// value of its failure. The real file system is the default.
+class AtomicFileOps {
+  public:
+    virtual ~AtomicFileOps() = default;
+    // Creates or truncates `path` for writing; `fd` is valid until Close.
+    virtual int Create(const std::filesystem::path& path, int& fd) = 0;
+    // Writes all of `size` bytes (a short write is retried, not an error).
+    virtual int Write(int fd, const void* data, size_t size) = 0;
+    virtual int Sync(int fd) = 0;
+    virtual int Close(int fd) = 0;
+    virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual void Remove(const std::filesystem::path& path) = 0;
+    // Makes a rename inside `dir` durable; best effort.
+    virtual void SyncFolder(const std::filesystem::path& dir) = 0;
+
+    static AtomicFileOps& System();
+};
+
+// Routes the atomic writer through `ops` from construction until
+// destruction, then restores what was installed before. For tests: install
+// it while no other thread writes.
+class ScopedAtomicFileOps {
+  public:
+    explicit ScopedAtomicFileOps(AtomicFileOps& ops);
+    ~ScopedAtomicFileOps();
+    ScopedAtomicFileOps(const ScopedAtomicFileOps&) = delete;
+    ScopedAtomicFileOps& operator=(const ScopedAtomicFileOps&) = delete;
+
+  private:
+    AtomicFileOps* previous_;
+};
+
 }  // namespace engine

@@ -9,7 +9,7 @@
 #include "engine/app/RenderLoop.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "render_fixture.h"
+#include "engine/render/render_fixture.h"
 
 using namespace engine;
 using namespace engine::testing;

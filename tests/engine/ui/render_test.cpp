@@ -2,11 +2,11 @@
 // text drawn inside its rectangle, the pressed look, and canvases drawn for
 // a camera into that camera's texture.
 #include "engine/render/RenderTexture.h"
+#include "engine/render/render_fixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "render_fixture.h"
 
 using namespace engine;
 using namespace engine::testing;

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/app/Host.h"
 #include "engine/core/Behaviour.h"
@@ -122,17 +124,35 @@ TEST(HostTest, StartFailuresAreReportedNotCrashed) {
         const char* name;
         std::string input;
         std::string content;
-        std::string expected;
+        std::vector<std::string> errors;  // exactly these, in this order
     };
     TempDir dir;
-    std::ofstream(dir.Path() / "bad.jsonl") << "{\"frame\": \"one\", \"type\": \"down\"}\n";
-    std::filesystem::create_directories(dir.Path() / "empty-content");
+    const std::string script = (dir.Path() / "bad.jsonl").string();
+    std::ofstream(script) << "{\"frame\": \"one\", \"type\": \"down\"}\n";
+    const std::filesystem::path noList = dir.Path() / "empty-content";
+    const std::filesystem::path emptyList = dir.Path() / "empty-list";
+    std::filesystem::create_directories(noList);
+    std::filesystem::create_directories(emptyList);
+    std::ofstream(emptyList / "build.json") << "{\"scenes\": []}\n";
     const Case cases[] = {
-        {"bad input script", (dir.Path() / "bad.jsonl").string(), LIMBER_TEST_DATA_DIR "/host",
-         "bad.jsonl:1"},
-        {"no build list", "", (dir.Path() / "empty-content").string(), "build.json"},
+        {"bad input script",
+         script,
+         LIMBER_TEST_DATA_DIR "/host",
+         {"The input script couldn't be read: " + script +
+          ":1: expected \"frame\" to be a whole number from 1, found \"one\""}},
+        {"no build list",
+         "",
+         noList.string(),
+         {"The build list couldn't be loaded: build.json: expected a content file at " +
+              (noList / "build.json").string() + ", found none",
+          (noList / "build.json").string() + ": the build list names no scene to start from"}},
+        {"empty build list",
+         "",
+         emptyList.string(),
+         {(emptyList / "build.json").string() + ": the build list names no scene to start from"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ScopedLogCapture log;
         app::HostOptions options;
         options.headless = true;
@@ -140,8 +160,8 @@ TEST(HostTest, StartFailuresAreReportedNotCrashed) {
         options.contentDir = c.content;
         options.inputFile = c.input;
         app::Host host(options);
-        EXPECT_FALSE(host.Init()) << c.name;
-        EXPECT_TRUE(log->Contains(c.expected)) << c.name;
+        EXPECT_FALSE(host.Init());
+        EXPECT_EQ(log->Lines(LogLevel::Error), c.errors);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ class Recorder : public Behaviour {
     void LateUpdate() override { Trace(tag + ".LateUpdate"); }
     void OnDisable() override { Trace(tag + ".OnDisable"); }
     void OnDestroy() override { Trace(tag + ".OnDestroy"); }
+};
+
+// Hides its own entity from its creation hook, as a panel that starts
+// closed does.
+class HidesItselfOnAwake : public Recorder {
+  public:
+    HidesItselfOnAwake() { tag = "h"; }
+    void Awake() override {
+        Recorder::Awake();
+        GetEntity()->SetActive(false);
+    }
 };
 
 Routine Ticker(std::string name) {
@@ -175,6 +187,35 @@ TEST_F(RuntimeTest, TimeScaleAndFixedStepsFollowGameTime) {
     EXPECT_NEAR(rt.Time().unscaledTime, 0.4, 1e-6);
     EXPECT_EQ(fixed, 10);
     EXPECT_FLOAT_EQ(rt.Time().deltaTime, 0.02f);
+}
+
+TEST_F(RuntimeTest, AComponentThatHidesItsEntityInAwakeStartsOnceShown) {
+    struct Case {
+        const char* name;
+        bool inBatch;  // built like a scene load, or added to a live entity
+    };
+    for (const Case c : {Case{"added", false}, Case{"batch", true}}) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        Entity* e = Entity::Create(c.name);
+        {
+            std::optional<Runtime::ActivationBatch> batch;
+            if (c.inBatch)
+                batch.emplace(rt);
+            e->AddComponent<HidesItselfOnAwake>();
+        }
+        rt.Step(0.01);
+        EXPECT_FALSE(e->ActiveSelf());
+        EXPECT_EQ(trace, std::vector<std::string>{"h.Awake"}) << "hidden before it was enabled";
+
+        trace.clear();
+        e->SetActive(true);
+        rt.Step(0.01);
+        std::erase(trace, "h.FixedUpdate");  // due or not by the accumulated time
+        EXPECT_EQ(trace, (std::vector<std::string>{"h.OnEnable", "h.Start", "h.Update", "h.LateUpdate"}));
+        Object::Destroy(e);
+        rt.Step(0.01);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -82,6 +85,152 @@ TEST_F(PrefsTest, ValuesSurviveAReloadWithTheirTypes) {
     EXPECT_EQ(json["volume"]["float"].dump(), "0.1");
     EXPECT_EQ(json["_levelDataReference"].begin().key(), "string");
     EXPECT_TRUE(log_->Entries().empty());
+}
+
+TEST_F(PrefsTest, ExtremesOfEveryTypeSurviveASaveAndAReload) {
+    using I = std::numeric_limits<int32_t>;
+    using F = std::numeric_limits<float>;
+    // The money balance is capped at the int maximum: a player at the cap
+    // must come back with it, not with 0.
+    const std::pair<const char*, int32_t> ints[] = {
+        {"int max", I::max()}, {"int min", I::min()}, {"int zero", 0}, {"int -1", -1}};
+    const std::pair<const char*, float> floats[] = {
+        {"float max", F::max()},
+        {"float lowest", F::lowest()},
+        {"float min normal", F::min()},
+        {"float denorm min", F::denorm_min()},
+        {"float -denorm min", -F::denorm_min()},
+        {"float epsilon", F::epsilon()},
+        {"float third", 1.f / 3.f},
+        {"float infinity", F::infinity()},
+        {"float -infinity", -F::infinity()},
+    };
+    const std::pair<const char*, std::string> strings[] = {
+        {"empty", ""},
+        {"quotes", "say \"hi\" \\ back\\slash"},
+        {"controls", "tab\there\nnew line\r\x01"},
+        {"unicode", "Zoë, 日本語, 🙂"},
+        {"json-looking", "{\"int\": 1}"},
+        {"\"quoted key\" ünï", "value"},
+        {"", "empty key"},
+    };
+    {
+        Prefs prefs(dir_);
+        for (const auto& [key, value] : ints)
+            prefs.SetInt(key, value);
+        for (const auto& [key, value] : floats)
+            prefs.SetFloat(key, value);
+        for (const auto& [key, value] : strings)
+            prefs.SetString(key, value);
+        prefs.SetFloat("float -0", -0.f);
+        ASSERT_TRUE(prefs.Flush());
+    }
+    Prefs prefs(dir_);
+    for (const auto& [key, value] : ints)
+        EXPECT_EQ(prefs.GetInt(key, 12345), value) << key;
+    for (const auto& [key, value] : floats)
+        EXPECT_EQ(prefs.GetFloat(key, 12345.f), value) << key;  // bit for bit, not approximately
+    for (const auto& [key, value] : strings)
+        EXPECT_EQ(prefs.GetString(key, "default"), value) << key;
+    EXPECT_EQ(prefs.GetFloat("float -0", 1.f), 0.f);
+    EXPECT_TRUE(std::signbit(prefs.GetFloat("float -0", 1.f))) << "the sign of zero is kept";
+    EXPECT_EQ(prefs.Count(), std::size(ints) + std::size(floats) + std::size(strings) + 1);
+    EXPECT_TRUE(log_->Entries().empty());
+}
+
+// Records the writer's file operations and passes them on to the real file
+// system, unless told to fail one of them.
+class RecordingFileOps final : public AtomicFileOps {
+  public:
+    std::vector<std::string> calls;
+    std::string failing;  // "write" or "sync": that call fails with EIO
+    int Create(const fs::path& path, int& fd) override {
+        calls.push_back("create " + path.filename().string());
+        return real().Create(path, fd);
+    }
+    int Write(int fd, const void* data, size_t size) override {
+        calls.push_back("write");
+        if (failing == "write") {
+            // Part of the bytes reached the temporary file before the failure.
+            real().Write(fd, data, size / 2);
+            return EIO;
+        }
+        return real().Write(fd, data, size);
+    }
+    int Sync(int fd) override {
+        calls.push_back("sync");
+        return failing == "sync" ? EIO : real().Sync(fd);
+    }
+    int Close(int fd) override {
+        calls.push_back("close");
+        return real().Close(fd);
+    }
+    int Rename(const fs::path& from, const fs::path& to) override {
+        calls.push_back("rename " + from.filename().string() + " over " + to.filename().string());
+        return real().Rename(from, to);
+    }
+    void Remove(const fs::path& path) override {
+        calls.push_back("remove " + path.filename().string());
+        real().Remove(path);
+    }
+    void SyncFolder(const fs::path& dir) override {
+        calls.push_back("sync folder");
+        real().SyncFolder(dir);
+    }
+
+  private:
+    static AtomicFileOps& real() { return AtomicFileOps::System(); }
+};
+
+TEST_F(PrefsTest, ASaveWritesATemporaryFileSyncsItAndRenamesItOverTheOld) {
+    Prefs prefs(dir_);
+    prefs.SetInt("a", 1);
+    ASSERT_TRUE(prefs.Flush());
+    RecordingFileOps ops;
+    {
+        ScopedAtomicFileOps scope(ops);
+        prefs.SetInt("a", 2);
+        ASSERT_TRUE(prefs.Flush());
+    }
+    // The bytes reach the disk before the new name points at them, and the
+    // folder is synced after the rename so the rename itself lasts.
+    EXPECT_EQ(ops.calls, (std::vector<std::string>{"create prefs.json.tmp", "write", "sync", "close",
+                                                   "rename prefs.json.tmp over prefs.json", "sync folder"}));
+    EXPECT_EQ(Prefs(dir_).GetInt("a"), 2);
+}
+
+TEST_F(PrefsTest, AFailingWriteOrSyncLeavesTheOldFileIntact) {
+    for (const char* failing : {"write", "sync"}) {
+        SCOPED_TRACE(failing);
+        fs::remove_all(dir_ / "prefs.json");
+        log_->Clear();
+        Prefs prefs(dir_);
+        prefs.SetInt("a", 1);
+        ASSERT_TRUE(prefs.Flush());
+        const std::string before = ReadFile();
+
+        RecordingFileOps ops;
+        ops.failing = failing;
+        {
+            ScopedAtomicFileOps scope(ops);
+            prefs.SetInt("a", 2);
+            prefs.SetString("padding", std::string(4096, 'x'));
+            EXPECT_FALSE(prefs.Flush());
+        }
+        EXPECT_EQ(ReadFile(), before);
+        EXPECT_EQ(DirEntries(), std::vector<std::string>{"prefs.json"}) << "temporary file left behind";
+        EXPECT_EQ(std::count(ops.calls.begin(), ops.calls.end(), "rename prefs.json.tmp over prefs.json"), 0);
+        const auto errors = log_->Lines(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("prefs.json.tmp"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(std::strerror(EIO)), std::string::npos) << errors[0];
+        EXPECT_EQ(Prefs(dir_).GetInt("a"), 1);
+
+        // The change is kept and the next flush, with the disk back, writes it.
+        EXPECT_TRUE(prefs.IsDirty());
+        ASSERT_TRUE(prefs.Flush());
+        EXPECT_EQ(Prefs(dir_).GetInt("a"), 2);
+    }
 }
 
 TEST_F(PrefsTest, ReadingAKeyAsAnotherTypeGivesTheDefault) {

@@ -438,6 +438,11 @@ TEST_F(ContentTest, ContentErrorsAreReportedAndKeepTheLoadedScene) {
          "scenes/errors/disabled_plain.json: entities[0].components[0].enabled: expected true: a "
          "ContentPlain "
          "cannot be disabled, got false"},
+        // Layers are 0..31: layer 32 would load and then never be drawn.
+        {"scenes/errors/layer_32.json",
+         "scenes/errors/layer_32.json: entities[0].layer: expected a layer number 0..31, got 32"},
+        {"scenes/errors/layer_negative.json",
+         "scenes/errors/layer_negative.json: entities[0].layer: expected a layer number 0..31, got -1"},
     };
 
     ASSERT_TRUE(rt.Scenes().LoadNow("scenes/first.json"));
@@ -469,6 +474,43 @@ TEST_F(ContentTest, ContentErrorsAreReportedAndKeepTheLoadedScene) {
     hooks.clear();
     rt.Step(1.0 / 60);
     EXPECT_EQ(ProbeOf("Hero")->label, "hero");
+}
+
+TEST_F(ContentTest, LayerNumbersRunFromZeroToThirtyOne) {
+    ASSERT_TRUE(rt.Scenes().LoadNow("scenes/layers.json"));
+    EXPECT_EQ(Named("Lowest")->Layer(), 0);
+    EXPECT_EQ(Named("Highest")->Layer(), 31);
+    EXPECT_EQ(log->Lines(LogLevel::Error), std::vector<std::string>{});
+}
+
+TEST_F(ContentTest, BuildIndexLoadsOnlyScenesOfTheBuildList) {
+    struct Case {
+        int index;
+        const char* scene;  // the active scene after the next frame
+        std::string error;
+    };
+    // The build list has two scenes; first.json is loaded before each case.
+    const Case cases[] = {
+        {0, "first", ""},
+        {1, "second", ""},
+        {2, "first", "Scene with build index 2 couldn't be loaded: the build list has 2 scenes"},
+        {-1, "first", "Scene with build index -1 couldn't be loaded: the build list has 2 scenes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        ASSERT_TRUE(rt.Scenes().LoadNow("scenes/first.json"));
+        Ref<Entity> hero(Named("Hero"));
+        log->Clear();
+        EXPECT_EQ(rt.Scenes().LoadScene(c.index), c.error.empty());
+        rt.Step(1.0 / 60);
+        EXPECT_EQ(Active().Name(), c.scene);
+        EXPECT_EQ(rt.Scenes().SceneCount(), 1);
+        EXPECT_EQ(log->Lines(LogLevel::Error),
+                  c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
+        if (!c.error.empty()) {
+            EXPECT_TRUE(hero) << "a refused index keeps the loaded scene";
+        }
+    }
 }
 
 TEST_F(ContentTest, ApplyFieldsReadsIntoLiveObjectsWithTheSceneIds) {

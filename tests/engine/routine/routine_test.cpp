@@ -55,6 +55,13 @@ Routine Outer(Events* ev, bool fail) {
     ev->Add("outer-end");
 }
 
+Routine CountEndsOfFrame(int* count, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        co_await EndOfFrame{};
+        ++*count;
+    }
+}
+
 Routine WaitUntilFlag(Events* ev, const bool* flag) {
     co_await Until{[flag] { return *flag; }};
     ev->Add("flag");
@@ -188,6 +195,21 @@ TEST_F(RoutineTest, ZeroWaitLoopAdvancesOneFramePerIteration) {
     EXPECT_TRUE(ev.list.empty());
     Frames(1);
     EXPECT_EQ(ev.list, std::vector<std::string>{"three"});
+}
+
+TEST_F(RoutineTest, EndOfFrameLoopAdvancesOneFramePerIteration) {
+    // A wait for the end of the frame registered at the end of the frame
+    // belongs to the next one: resumed in the same frame, this loop would run
+    // all its steps at once (and an endless one would freeze the frame).
+    int count = 0;
+    host->StartRoutine(CountEndsOfFrame(&count, 1000));
+    EXPECT_EQ(count, 0);
+    std::vector<int> afterFrame;
+    for (int i = 0; i < 3; ++i) {
+        Frames(1);
+        afterFrame.push_back(count);
+    }
+    EXPECT_EQ(afterFrame, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace
