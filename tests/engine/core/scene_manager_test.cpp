@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -35,13 +36,13 @@ class Part : public Behaviour {
 };
 
 struct SceneManagerTest : ::testing::Test {
-    Runtime rt;
+    engine::EngineContext engine_;
+    engine::Runtime& rt = engine_.GetRuntime();
     std::vector<std::string> trace;
     std::vector<Ref<Entity>> built;  // everything the loader made, kept or not
     ScopedLogCapture log;
 
     void SetUp() override {
-        Runtime::SetCurrent(&rt);
         g_trace = &trace;
         // Builds a root with a child, each with a part, then ends as the
         // file name says.
@@ -65,7 +66,6 @@ struct SceneManagerTest : ::testing::Test {
     void TearDown() override {
         rt.Scenes().UnloadAll();
         g_trace = nullptr;
-        Runtime::SetCurrent(nullptr);
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
@@ -52,14 +53,14 @@ void ExpectAxes(const Transform& t, const Vec3& right, const Vec3& up, const Vec
 // A limb: Hips (y +90, scale 2) > UpperArm (z +90, scale 0.5) >
 // LowerArm (x +90, scale 3) > Hand (no rotation, scale 1).
 struct TransformTest : ::testing::Test {
-    Runtime rt;
+    engine::EngineContext engine_;
+    engine::Runtime& rt = engine_.GetRuntime();
     Transform* hips = nullptr;
     Transform* upper = nullptr;
     Transform* lower = nullptr;
     Transform* hand = nullptr;
 
     void SetUp() override {
-        Runtime::SetCurrent(&rt);
         rt.Scenes().CreateScene("transform test");
         hips = &Entity::Create("Hips")->GetTransform();
         hips->SetLocalPosition({0, 1, 0});
@@ -69,7 +70,6 @@ struct TransformTest : ::testing::Test {
         lower = Make("LowerArm", upper, {0, 1, 0}, {90, 0, 0}, 3.f);
         hand = Make("Hand", lower, {0, 0, 1}, {0, 0, 0}, 1.f);
     }
-    void TearDown() override { Runtime::SetCurrent(nullptr); }
 
     static Transform* Make(const char* name, Transform* parent, Vec3 position, Vec3 euler, float scale) {
         Transform* t = &Entity::Create(name, parent)->GetTransform();
