@@ -19,9 +19,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                    parent->GetEntity()->Name());
         return;
     }
-    const Vec3 worldPos = Position();
-    const Quat worldRot = Rotation();
-    const Vec3 worldScale = LossyScale();
+    // Read only when kept: on a transform just built the read would compute
+    // a pose nobody asked for.
+    const Vec3 worldPos = worldPositionStays ? Position() : Vec3(0.f);
+    const Quat worldRot = worldPositionStays ? Rotation() : Quat(1, 0, 0, 0);
+    const Vec3 worldScale = worldPositionStays ? LossyScale() : Vec3(1.f);
     Entity* self = GetEntity();
     const bool wasActive = self->ActiveInHierarchy();
 
