@@ -154,6 +154,9 @@ bool Window::PumpEvents(InputState* input) {
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        const bool consumed = eventFilter_ && eventFilter_(e);
+        const bool pointerToGame = input && !consumed && !pointerCaptured_;
+        const bool keysToGame = input && !consumed && !keyboardCaptured_;
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -166,25 +169,29 @@ bool Window::PumpEvents(InputState* input) {
                     RefreshSize();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (input && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                if (pointerToGame && e.button.which != SDL_TOUCH_MOUSEID &&
+                    e.button.button == SDL_BUTTON_LEFT) {
+                    mouseHeld_ = true;
                     const Vec2 p = mouseToPixels(e.button.x, e.button.y);
                     input->OnPointerDown(p.x, p.y);
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (input && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                if (input && (pointerToGame || mouseHeld_) && e.button.which != SDL_TOUCH_MOUSEID &&
+                    e.button.button == SDL_BUTTON_LEFT) {
+                    mouseHeld_ = false;
                     const Vec2 p = mouseToPixels(e.button.x, e.button.y);
                     input->OnPointerUp(p.x, p.y);
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (input && e.motion.which != SDL_TOUCH_MOUSEID) {
+                if (pointerToGame && e.motion.which != SDL_TOUCH_MOUSEID) {
                     const Vec2 p = mouseToPixels(e.motion.x, e.motion.y);
                     input->OnPointerMove(p.x, p.y);
                 }
                 break;
             case SDL_FINGERDOWN:
-                if (input && !touchHeld_) {
+                if (pointerToGame && !touchHeld_) {
                     touchHeld_ = true;
                     primaryFinger_ = e.tfinger.fingerId;
                     const Vec2 p = fingerToPixels(e.tfinger.x, e.tfinger.y);
@@ -192,12 +199,13 @@ bool Window::PumpEvents(InputState* input) {
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (input && touchHeld_ && e.tfinger.fingerId == primaryFinger_) {
+                if (pointerToGame && touchHeld_ && e.tfinger.fingerId == primaryFinger_) {
                     const Vec2 p = fingerToPixels(e.tfinger.x, e.tfinger.y);
                     input->OnPointerMove(p.x, p.y);
                 }
                 break;
             case SDL_FINGERUP:
+                // Only a touch the game saw begin is held, so its end always reaches the game.
                 if (input && touchHeld_ && e.tfinger.fingerId == primaryFinger_) {
                     touchHeld_ = false;
                     const Vec2 p = fingerToPixels(e.tfinger.x, e.tfinger.y);
@@ -205,12 +213,19 @@ bool Window::PumpEvents(InputState* input) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (input && e.key.repeat == 0)
-                    input->OnKeyDown(KeyName(e.key.keysym.sym));
+                if (keysToGame && e.key.repeat == 0) {
+                    std::string name = KeyName(e.key.keysym.sym);
+                    input->OnKeyDown(name);
+                    keysHeld_.insert(std::move(name));
+                }
                 break;
             case SDL_KEYUP:
-                if (input)
-                    input->OnKeyUp(KeyName(e.key.keysym.sym));
+                if (input) {
+                    const std::string name = KeyName(e.key.keysym.sym);
+                    const bool held = keysHeld_.erase(name) > 0;
+                    if (keysToGame || held)
+                        input->OnKeyUp(name);
+                }
                 break;
             default:
                 break;
@@ -236,6 +251,8 @@ void Window::Present(RenderTexture& image) {
     const bool sameSize = image.Width() == drawableWidth_ && image.Height() == drawableHeight_;
     glBlitFramebuffer(0, 0, image.Width(), image.Height(), 0, 0, drawableWidth_, drawableHeight_,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    if (overlayDraw_)
+        overlayDraw_();
     SDL_GL_SwapWindow(window_);
 }
 

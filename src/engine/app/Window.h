@@ -11,13 +11,27 @@
 // the mouse events SDL makes up from touches are skipped, so a touch counts
 // once; keys go by their lower-case SDL names ("space", "escape", "a").
 //
+// An overlay drawn over the game (the editor's panels) plugs in at two
+// points. Input: every event PumpEvents takes goes to the event filter
+// first; an event the filter consumes, and pointer (mouse, touch) or key
+// events while the overlay captures the pointer or the keyboard, do not
+// reach the game's input state. The one exception keeps the game's state
+// sound: the release of a pointer or key the game saw go down always
+// reaches it, so nothing stays held for the game behind the overlay. Close
+// requests and size changes are handled whatever the filter says. Drawing:
+// Present calls the overlay draw after the game's image is in the window and
+// before the swap.
+//
 // One window at a time; main thread only.
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/core/Math.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 class InputState;
@@ -62,8 +76,23 @@ class Window {
     // Forgets a close request (the player chose to stay).
     void CancelQuit() { quit_ = false; }
 
-    // Shows `image` scaled to the drawable and swaps buffers.
+    // Sees every event before the game; returns true when it consumed the
+    // event. Empty: no filter.
+    using EventFilter = std::function<bool(const SDL_Event&)>;
+    void SetEventFilter(EventFilter filter) { eventFilter_ = std::move(filter); }
+    // While captured, pointer (or key) events are the overlay's alone.
+    void SetPointerCaptured(bool captured) { pointerCaptured_ = captured; }
+    void SetKeyboardCaptured(bool captured) { keyboardCaptured_ = captured; }
+    bool PointerCaptured() const { return pointerCaptured_; }
+    bool KeyboardCaptured() const { return keyboardCaptured_; }
+
+    // Shows `image` scaled to the drawable, runs the overlay draw, and swaps
+    // buffers.
     void Present(RenderTexture& image);
+    // Called by each Present that shows an image, after the image is drawn
+    // and before the swap, with the window's default framebuffer bound for
+    // drawing and the viewport over the whole drawable. Empty: none.
+    void SetOverlayDraw(std::function<void()> draw) { overlayDraw_ = std::move(draw); }
     // Waits for the display's refresh at each swap (when the driver can).
     void SetVsync(bool on);
 
@@ -83,6 +112,13 @@ class Window {
     std::string driver_;
     bool touchHeld_ = false;
     int64_t primaryFinger_ = 0;
+    // What the game's input saw go down and not yet up.
+    bool mouseHeld_ = false;
+    std::set<std::string> keysHeld_;
+    EventFilter eventFilter_;
+    bool pointerCaptured_ = false;
+    bool keyboardCaptured_ = false;
+    std::function<void()> overlayDraw_;
 };
 
 }  // namespace engine::app

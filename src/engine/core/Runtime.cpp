@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/Behaviour.h"
@@ -72,25 +73,71 @@ Runtime::~Runtime() {
     routines_.StopAll();
 }
 
-Runtime::HookId Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
+Runtime::HookId Runtime::AddHook(FramePhase phase, std::function<void()> hook, int order) {
     const HookId id = nextHookId_++;
-    hooks_.push_back({id, phase, std::move(hook)});
+    PhaseHooks& list = phaseHooks_[static_cast<size_t>(phase)];
+    Hook entry{id, order, std::move(hook)};
+    if (list.dispatching > 0) {
+        list.pending.push_back(std::move(entry));
+    } else {
+        Insert(list.hooks, std::move(entry));
+    }
     return id;
 }
 
 void Runtime::RemoveHook(HookId id) {
-    std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+    if (id <= 0)
+        return;
+    for (PhaseHooks& list : phaseHooks_) {
+        for (Hook& h : list.hooks) {
+            if (h.id != id)
+                continue;
+            if (list.dispatching > 0) {
+                // The running walk holds indices into `hooks` and may be
+                // inside this very callable: only mark it.
+                h.id = 0;
+                list.hasRemoved = true;
+            } else {
+                std::erase_if(list.hooks, [id](const Hook& x) { return x.id == id; });
+            }
+            return;
+        }
+        // Added during a dispatch and gone before it joined the list.
+        if (std::erase_if(list.pending, [id](const Hook& x) { return x.id == id; }) > 0)
+            return;
+    }
+}
+
+void Runtime::Insert(std::vector<Hook>& hooks, Hook hook) {
+    const auto at = std::upper_bound(hooks.begin(), hooks.end(), hook.order,
+                                     [](int order, const Hook& h) { return order < h.order; });
+    hooks.insert(at, std::move(hook));
+}
+
+void Runtime::Settle(PhaseHooks& list) {
+    if (list.hasRemoved) {
+        std::erase_if(list.hooks, [](const Hook& h) { return h.id == 0; });
+        list.hasRemoved = false;
+    }
+    if (!list.pending.empty()) {
+        for (Hook& h : list.pending)
+            Insert(list.hooks, std::move(h));
+        list.pending.clear();
+    }
 }
 
 void Runtime::RunHooks(FramePhase phase) {
-    // Copied: a hook may add or remove hooks.
-    std::vector<Hook> current;
-    for (const Hook& h : hooks_) {
-        if (h.phase == phase)
-            current.push_back(h);
+    PhaseHooks& list = phaseHooks_[static_cast<size_t>(phase)];
+    if (list.hooks.empty())
+        return;
+    ++list.dispatching;
+    for (size_t i = 0; i < list.hooks.size(); ++i) {
+        const Hook& h = list.hooks[i];
+        if (h.id != 0)
+            GuardedCall("Frame hook", nullptr, h.fn);
     }
-    for (const Hook& h : current)
-        GuardedCall("Frame hook", nullptr, h.fn);
+    if (--list.dispatching == 0)
+        Settle(list);
 }
 
 // --- activation -----------------------------------------------------------
@@ -383,13 +430,51 @@ void Runtime::RunFixedSteps() {
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
         ForEachUpdating([](Behaviour* b) { CallHook(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
-        RunHooks(FramePhase::Physics);
+        RunHooks(FramePhase::FixedStep);
         routines_.RunFixedStep();
         time_.inFixedStep = false;
         time_.deltaTime = frameDelta;
     }
     if (steps == maxSteps)
         fixedAccumulator_ = std::min(fixedAccumulator_, double(time_.fixedDeltaTime));
+    // The step condition's tolerance leaves the accumulator a hair below
+    // zero after an exact fit, and the catch-up cap may leave a whole step.
+    const double fraction = fixedAccumulator_ / double(time_.fixedDeltaTime);
+    time_.fixedInterpolation = std::clamp(static_cast<float>(fraction), 0.f, std::nextafter(1.f, 0.f));
+}
+
+void Runtime::RunPhase(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::Start:
+            RunStarts();
+            break;
+        case FramePhase::FixedStep:
+            RunFixedSteps();  // runs the phase's hooks inside each step
+            return;
+        case FramePhase::Update:
+            ForEachUpdating([](Behaviour* b) { CallHook(b, "Update", [b] { b->Update(); }); });
+            break;
+        case FramePhase::Routines:
+            routines_.RunFrameStep();
+            break;
+        case FramePhase::LateUpdate:
+            ForEachUpdating([](Behaviour* b) { CallHook(b, "LateUpdate", [b] { b->LateUpdate(); }); });
+            break;
+        case FramePhase::Render:
+            RunHooks(phase);
+            ForEachUpdating([](Behaviour* b) { CallHook(b, "OnPostRender", [b] { b->OnPostRender(); }); });
+            return;
+        case FramePhase::EndOfFrame:
+            routines_.RunEndOfFrame();
+            break;
+        case FramePhase::Input:
+        case FramePhase::Animation:
+        case FramePhase::Timeline:
+        case FramePhase::Tweens:
+        case FramePhase::IK:
+            break;
+    }
+    RunHooks(phase);
 }
 
 void Runtime::Step(double dt) {
@@ -405,17 +490,8 @@ void Runtime::Step(double dt) {
     routines_.BeginFrame(time_.time);
 
     scenes_.ApplyPendingLoad();
-    RunHooks(FramePhase::Input);
-    RunStarts();
-    RunFixedSteps();
-    ForEachUpdating([](Behaviour* b) { CallHook(b, "Update", [b] { b->Update(); }); });
-    routines_.RunFrameStep();
-    RunHooks(FramePhase::Tweens);
-    ForEachUpdating([](Behaviour* b) { CallHook(b, "LateUpdate", [b] { b->LateUpdate(); }); });
-    RunHooks(FramePhase::Render);
-    ForEachUpdating([](Behaviour* b) { CallHook(b, "OnPostRender", [b] { b->OnPostRender(); }); });
-    routines_.RunEndOfFrame();
-    RunHooks(FramePhase::EndOfFrame);
+    for (int phase = 0; phase < kFramePhaseCount; ++phase)
+        RunPhase(static_cast<FramePhase>(phase));
     FlushDestroyed();
     routines_.EndFrame();
     Compact();

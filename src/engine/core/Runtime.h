@@ -1,17 +1,12 @@
 #pragma once
 // The per-run state behind the frame loop: game time, the loaded scenes, the
 // routine scheduler, the behaviour registry and the hooks other engine
-// modules (input, physics, tweens, rendering) plug into the frame.
-//
-// Frame order (Step):
-//   clock -> pending scene load -> Input hooks -> Start of new behaviours ->
-//   fixed steps (FixedUpdate, Physics hooks, fixed-step routines) -> Update ->
-//   frame/delay routines -> Tween hooks -> LateUpdate -> Render hooks and
-//   OnPostRender -> end-of-frame routines -> EndOfFrame hooks -> deferred
-//   destruction.
+// modules (input, physics, animation, tweens, IK, rendering) plug into the
+// frame.
 //
 // Main thread only. A runtime belongs to an EngineContext, which builds and
 // drops it; `Current()` is the current context's.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +24,56 @@ class Component;
 class Entity;
 class VirtualClock;
 
-enum class FramePhase { Input, Physics, Tweens, Render, EndOfFrame };
+// The frame (Step), phase by phase in this order. Each phase does its own
+// work and runs the hooks registered under it, at the point named here:
+//
+//   (clock, then a pending scene load)
+//   Input       hooks (input state, host drivers, SDK ticks)
+//   Start       Start of the behaviours not started yet, then hooks
+//   FixedStep   once per fixed step due: FixedUpdate, then hooks (physics
+//               with the rope tick), then routines waiting for FixedStep
+//   Update      Update, then hooks
+//   Routines    routines waiting a frame or a delay, then hooks
+//   Animation   hooks
+//   Timeline    hooks
+//   Tweens      hooks
+//   LateUpdate  LateUpdate, then hooks
+//   IK          hooks (they read the goals where this frame left them)
+//   Render      hooks, then OnPostRender
+//   EndOfFrame  end-of-frame routines, then hooks
+//   (deferred destruction)
+//
+// Within a phase hooks run by ascending order key, equal keys in
+// registration order.
+//
+// Changes while a phase's hooks are being dispatched (a hook adding or
+// removing hooks, directly or from a nested Step):
+//   - a hook added under the running phase is not called by that dispatch;
+//     it joins the phase's list when the outermost dispatch of the phase
+//     returns, so the first dispatch to reach it is the phase's next one
+//     (for FixedStep that may be the next fixed step of the same frame);
+//   - a hook added under any other phase is called when that phase next
+//     runs, this frame when it comes later;
+//   - a removed hook is not called from that moment on, also not later in
+//     the running dispatch; a hook may remove itself. Its callable is
+//     destroyed once no dispatch of its phase is running.
+// Every hook is therefore called at most once per dispatch of its phase.
+// Dispatching allocates nothing; adding and removing hooks may.
+enum class FramePhase : int {
+    Input,
+    Start,
+    FixedStep,
+    Update,
+    Routines,
+    Animation,
+    Timeline,
+    Tweens,
+    LateUpdate,
+    IK,
+    Render,
+    EndOfFrame,
+};
+inline constexpr int kFramePhaseCount = static_cast<int>(FramePhase::EndOfFrame) + 1;
 
 class Runtime {
   public:
@@ -55,7 +99,10 @@ class Runtime {
     void Step(double dt);
 
     using HookId = int;
-    HookId AddHook(FramePhase phase, std::function<void()> hook);
+    // Registers `hook` under `phase` (see the frame table above); `order`
+    // places it among the phase's hooks, lower first. Ids are never reused;
+    // removing an id that is gone (or 0) does nothing.
+    HookId AddHook(FramePhase phase, std::function<void()> hook, int order = 0);
     void RemoveHook(HookId id);
 
     // Creation hooks are held back while a batch is open (scene loads,
@@ -101,6 +148,7 @@ class Runtime {
     void DeactivateBehaviour(Behaviour* b);
     void RunStarts();
     void RunFixedSteps();
+    void RunPhase(FramePhase phase);
     void RunHooks(FramePhase phase);
     template <typename F>
     void ForEachUpdating(F&& call);
@@ -117,11 +165,22 @@ class Runtime {
     std::vector<Ref<Behaviour>> startQueue_;
 
     struct Hook {
-        HookId id;
-        FramePhase phase;
+        HookId id;  // 0 once removed
+        int order;
         std::function<void()> fn;
     };
-    std::vector<Hook> hooks_;
+    // One phase's hooks. While `dispatching` is above zero `hooks` keeps its
+    // size (removal only clears the id), so a dispatch walks it by index and
+    // calls hooks in place; additions wait in `pending`.
+    struct PhaseHooks {
+        std::vector<Hook> hooks;  // by order, then registration
+        std::vector<Hook> pending;
+        int dispatching = 0;
+        bool hasRemoved = false;
+    };
+    static void Insert(std::vector<Hook>& hooks, Hook hook);
+    static void Settle(PhaseHooks& list);
+    std::array<PhaseHooks, kFramePhaseCount> phaseHooks_;
     HookId nextHookId_ = 1;
 
     int batchDepth_ = 0;

@@ -41,6 +41,9 @@ void Time::SetTimeScale(float scale) {
 int64_t Time::FrameCount() {
     return T().frameCount;
 }
+float Time::FixedInterpolation() {
+    return T().fixedInterpolation;
+}
 int Time::TargetFrameRate() {
     return T().targetFrameRate;
 }

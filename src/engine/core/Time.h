@@ -17,6 +17,11 @@ struct TimeState {
     int64_t frameCount = 0;  // the first frame is 1
     int targetFrameRate = -1;
     bool inFixedStep = false;
+    // How far game time has moved past the last fixed step, as a fraction of
+    // fixedDeltaTime in [0, 1): renderers blend fixed-step state between the
+    // last two steps by it. Valid from the end of a frame's fixed steps until
+    // the next frame's; 0 before the first frame.
+    float fixedInterpolation = 0.f;
 };
 
 class Time {
@@ -31,6 +36,7 @@ class Time {
     static float TimeScale();
     static void SetTimeScale(float scale);  // negative values clamp to 0
     static int64_t FrameCount();
+    static float FixedInterpolation();
     static int TargetFrameRate();
     static void SetTargetFrameRate(int fps);  // -1: as fast as the host goes
 };

@@ -19,9 +19,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                    parent->GetEntity()->Name());
         return;
     }
-    const Vec3 worldPos = Position();
-    const Quat worldRot = Rotation();
-    const Vec3 worldScale = LossyScale();
+    // Read only when kept: on a transform just built the read would compute
+    // a pose nobody asked for.
+    const Vec3 worldPos = worldPositionStays ? Position() : Vec3(0.f);
+    const Quat worldRot = worldPositionStays ? Rotation() : Quat(1, 0, 0, 0);
+    const Vec3 worldScale = worldPositionStays ? LossyScale() : Vec3(1.f);
     Entity* self = GetEntity();
     const bool wasActive = self->ActiveInHierarchy();
 
@@ -31,6 +33,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (newScene != oldScene && oldScene && newScene)
         Scene::Transfer(self, *oldScene, *newScene);
     parent_ = parent;
+    Invalidate();
     if (parent) {
         parent->children_.push_back(this);
     } else if (newScene) {
@@ -44,6 +47,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                            parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                            parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
+        Invalidate();
     }
     const bool nowActive = self->ActiveInHierarchy();
     if (wasActive != nowActive)
@@ -56,6 +60,7 @@ void Transform::DetachFromParent() {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         parent_ = nullptr;
+        Invalidate();
     } else if (self->GetScene()) {
         self->GetScene()->RemoveRoot(self);
     }
@@ -132,38 +137,75 @@ Transform* Transform::Find(const std::string& path) const {
     return nullptr;
 }
 
+void Transform::Invalidate() {
+    if (worldStale_)
+        return;  // its descendants are stale already
+    worldStale_ = true;
+    inverseStale_ = true;
+    for (Transform* child : children_)
+        child->Invalidate();
+}
+
+const Transform& Transform::World() const {
+    if (!worldStale_)
+        return *this;
+    // The same operations, in the same order, as composing the chain from
+    // the root on every read: cached and uncached values agree to the bit.
+    const Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1.f), localScale_);
+    if (parent_) {
+        const Transform& parent = parent_->World();
+        localToWorld_ = parent.localToWorld_ * local;
+        worldPosition_ = Vec3(parent.localToWorld_ * Vec4(localPosition_, 1.f));
+        worldRotation_ = parent.worldRotation_ * localRotation_;
+        lossyScale_ = parent.lossyScale_ * localScale_;
+    } else {
+        localToWorld_ = local;
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    worldStale_ = false;
+    return *this;
+}
+
 Vec3 Transform::Position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    return World().worldPosition_;
 }
 
 void Transform::SetPosition(const Vec3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Invalidate();
 }
 
 Quat Transform::Rotation() const {
-    return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+    return World().worldRotation_;
 }
 
 void Transform::SetRotation(const Quat& world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * world : world);
+    Invalidate();
 }
 
 Vec3 Transform::LossyScale() const {
-    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+    return World().lossyScale_;
 }
 
 Mat4 Transform::LocalToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.f), localScale_);
-    return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+    return World().localToWorld_;
 }
 
 Mat4 Transform::WorldToLocalMatrix() const {
-    return glm::inverse(LocalToWorldMatrix());
+    const Transform& world = World();
+    if (inverseStale_) {
+        worldToLocal_ = glm::inverse(world.localToWorld_);
+        inverseStale_ = false;
+    }
+    return worldToLocal_;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    return Vec3(LocalToWorldMatrix() * Vec4(local, 1.f));
+    return Vec3(World().localToWorld_ * Vec4(local, 1.f));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
@@ -180,6 +222,7 @@ void Transform::Rotate(const Vec3& eulerDegrees, bool worldSpace) {
         SetRotation(q * Rotation());
     } else {
         localRotation_ = glm::normalize(localRotation_ * q);
+        Invalidate();
     }
 }
 

@@ -1,6 +1,14 @@
 #pragma once
-// Position, rotation and scale relative to the parent; world values are
-// derived through the parent chain on every read (hierarchies are shallow).
+// Position, rotation and scale relative to the parent.
+//
+// World values (matrix, position, rotation, lossy scale, and the inverse
+// matrix) are cached. A change of the local pose, or of the parent, marks
+// the transform and all its descendants stale; a read of a stale transform
+// recomputes it from its parent's (refreshed first) exactly as the plain
+// walk up the chain would, so cached values are bit-identical to it.
+// Invariant: a stale transform's descendants are all stale, so marking
+// stops at the first one already stale and a burst of writes costs one
+// walk. Reads are const and may refresh the cache; main thread only.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -26,13 +34,25 @@ class Transform final : public Component {
     Transform* Find(const std::string& path) const;
 
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Invalidate();
+    }
     Quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        Invalidate();
+    }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Invalidate();
+    }
     Vec3 LocalEulerAngles() const { return math::ToEuler(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = math::Euler(e); }
+    void SetLocalEulerAngles(const Vec3& e) {
+        localRotation_ = math::Euler(e);
+        Invalidate();
+    }
 
     Vec3 Position() const;
     void SetPosition(const Vec3& world);
@@ -67,12 +87,24 @@ class Transform final : public Component {
     friend class Scene;
     friend class Runtime;
     void DetachFromParent();
+    // Marks this transform and its descendants stale.
+    void Invalidate();
+    // The cached world values, refreshed when stale.
+    const Transform& World() const;
 
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    mutable bool worldStale_ = true;
+    mutable bool inverseStale_ = true;  // also true whenever worldStale_
+    mutable Mat4 localToWorld_{1.f};
+    mutable Mat4 worldToLocal_{1.f};
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 lossyScale_{1, 1, 1};
 };
 
 }  // namespace engine

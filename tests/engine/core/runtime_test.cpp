@@ -80,7 +80,7 @@ struct RuntimeTest : ::testing::Test {
 };
 
 TEST_F(RuntimeTest, FrameOrderOfHooksAndRoutinesOverThreeFrames) {
-    rt.AddHook(FramePhase::Physics, [&] { Trace("physics"); });
+    rt.AddHook(FramePhase::FixedStep, [&] { Trace("physics"); });
     rt.AddHook(FramePhase::Render, [&] { Trace("render"); });
     Recorder* a;
     {
@@ -180,7 +180,7 @@ TEST_F(RuntimeTest, TimeScaleAndFixedStepsFollowGameTime) {
     Make("t");
     rt.Time().timeScale = 0.5f;
     int fixed = 0;
-    rt.AddHook(FramePhase::Physics, [&] { ++fixed; });
+    rt.AddHook(FramePhase::FixedStep, [&] { ++fixed; });
     for (int i = 0; i < 10; ++i)
         rt.Step(0.04);  // 0.4 s real, 0.2 s game
     EXPECT_NEAR(rt.Time().time, 0.2, 1e-6);
