@@ -135,9 +135,33 @@ function(limber_module name)
     list(APPEND closure ${dep_closure})
   endforeach()
   list(REMOVE_DUPLICATES closure)
-  set_target_properties(${target} PROPERTIES LIMBER_EXPORTS "${exports}" LIMBER_CLOSURE "${closure}"
+  set_target_properties(${target} PROPERTIES LIMBER_DIRS "${arg_DIRS}" LIMBER_EXPORTS "${exports}"
+    LIMBER_CLOSURE "${closure}"
     LIMBER_PUBLIC "${arg_PUBLIC}" LIMBER_PRIVATE "${arg_PRIVATE}")
   set_property(GLOBAL APPEND PROPERTY LIMBER_MODULES ${name})
+endfunction()
+
+# Fails when a folder of src/ holding sources (a top-level folder, or a
+# sub-folder of engine/) belongs to no module and is not in the exceptions.
+function(limber_check_every_folder_declared src_dir)
+  set(declared ${ARGN})
+  get_property(modules GLOBAL PROPERTY LIMBER_MODULES)
+  foreach(module ${modules})
+    limber_module_target(${module} target)
+    get_target_property(dirs ${target} LIMBER_DIRS)
+    list(APPEND declared ${dirs})
+  endforeach()
+  file(GLOB candidates LIST_DIRECTORIES true RELATIVE "${src_dir}" "${src_dir}/*" "${src_dir}/engine/*")
+  foreach(folder ${candidates})
+    if(NOT IS_DIRECTORY "${src_dir}/${folder}" OR folder STREQUAL "engine" OR folder IN_LIST declared)
+      continue()
+    endif()
+    file(GLOB_RECURSE folder_sources "${src_dir}/${folder}/*.cpp" "${src_dir}/${folder}/*.h")
+    if(folder_sources)
+      message(FATAL_ERROR "src/${folder} belongs to no module: declare it in src/CMakeLists.txt, after the "
+        "modules it uses: limber_module(${folder} PUBLIC <what its headers include> PRIVATE <the rest>)")
+    endif()
+  endforeach()
 endfunction()
 
 # limber_uses(<target> <module>...): a target that is not a module (an
