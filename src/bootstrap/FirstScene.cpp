@@ -11,7 +11,7 @@
 
 namespace bootstrap {
 
-LIMBER_REFLECT_CLASS(FirstScene, framework::InjectedMono);
+LIMBER_REFLECT_CLASS(FirstScene, bootstrap::ProgressionMono);
 
 bool FirstScene::_callFromBrelm = false;
 

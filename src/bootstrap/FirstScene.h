@@ -11,14 +11,14 @@
 // event to the attribution SDK, until the run ends.
 #include <string>
 
+#include "bootstrap/ProgressionMono.h"
 #include "bootstrap/SceneConfigData.h"
 #include "engine/routine/Routine.h"
 #include "engine/sdk/Publisher.h"
-#include "framework/di/InjectedMono.h"
 
 namespace bootstrap {
 
-class FirstScene : public framework::InjectedMono {
+class FirstScene : public bootstrap::ProgressionMono {
   public:
     // The record the publisher SDK fills from the remote configuration.
     struct RemoteData {

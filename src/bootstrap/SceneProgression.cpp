@@ -12,9 +12,6 @@ namespace bootstrap {
 LIMBER_REFLECT_CLASS(SceneProgression, framework::InjectedMono);
 
 namespace {
-[[maybe_unused]] const bool g_progressionMarkAttached =
-    framework::InjectedMono::AttachSceneProgressionMark<SceneProgression>();
-
 int SaturatingIncrement(int v) {
     return v == std::numeric_limits<int>::max() ? v : v + 1;
 }
@@ -23,6 +20,7 @@ int SaturatingIncrement(int v) {
 void SceneProgression::Reflect(engine::reflect::Registrar<SceneProgression>& r) {
     r.Field("_config", &SceneProgression::_config);
     r.In("_analytics", &SceneProgression::_analytics);
+    r.BindAs<framework::ILevelNumber>();
 }
 
 int SceneProgression::CurrentScene() const {

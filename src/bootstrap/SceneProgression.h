@@ -14,6 +14,7 @@
 #include "bootstrap/SceneConfigData.h"
 #include "engine/core/Object.h"
 #include "framework/di/InjectedMono.h"
+#include "framework/progress/ILevelNumber.h"
 
 namespace monetization {
 class AnalyticsHandler;
@@ -21,13 +22,16 @@ class AnalyticsHandler;
 
 namespace bootstrap {
 
-class SceneProgression : public framework::InjectedMono {
+// Bound under framework::ILevelNumber (the level number is
+// TotalFinishedScenes), so services below the scene flow can ask for it.
+class SceneProgression : public framework::InjectedMono, public framework::ILevelNumber {
   public:
     static constexpr const char* CurrentSceneKey = "CurrentScene";
     static constexpr const char* TotalFinishedScenesKey = "TotalFinishedScenes";
 
     int CurrentScene() const;
     int TotalFinishedScenes() const;
+    int LevelNumber() const override { return TotalFinishedScenes(); }
 
     // After start-up: the scene the stored index names, which is the first
     // scene of the sequence at every start (see the .cpp).

@@ -1,6 +1,5 @@
 #include "monetization/AdsSystem.h"
 
-#include "bootstrap/SceneProgression.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -12,8 +11,8 @@ LIMBER_REFLECT_CLASS(AdsSystem, framework::InjectedMono);
 
 std::unique_ptr<IAdsProvider> AdsSystem::_adsProvider;
 
-void AdsSystem::Reflect(engine::reflect::Registrar<AdsSystem>&) {
-    // `_sceneProgression` is marked `In` on InjectedMono itself.
+void AdsSystem::Reflect(engine::reflect::Registrar<AdsSystem>& r) {
+    r.In("_levelNumber", &AdsSystem::_levelNumber);
 }
 
 void AdsSystem::OnSyncStart() {
@@ -27,8 +26,8 @@ void AdsSystem::Init() {
 }
 
 int AdsSystem::Level() const {
-    if (auto* progression = _sceneProgression.Get())
-        return progression->TotalFinishedScenes();
+    if (auto* levelNumber = _levelNumber.Get())
+        return levelNumber->LevelNumber();
     engine::Log::Error("AdsSystem on '{}': no SceneProgression was injected; the advert is sent for level 1",
                        GetEntity()->Name());
     return 1;

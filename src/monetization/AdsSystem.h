@@ -9,6 +9,7 @@
 
 #include "engine/routine/Routine.h"
 #include "framework/di/InjectedMono.h"
+#include "framework/progress/ILevelNumber.h"
 #include "monetization/IAdsProvider.h"
 
 namespace monetization {
@@ -44,6 +45,9 @@ class AdsSystem : public framework::InjectedMono {
 
     static std::unique_ptr<IAdsProvider> _adsProvider;
     engine::RoutineHandle _current;
+    // The level adverts are shown at: the scene flow's service, bound under
+    // the interface.
+    engine::Ref<framework::ILevelNumber> _levelNumber;
 };
 
 }  // namespace monetization

@@ -17,7 +17,7 @@
 
 namespace ui {
 
-LIMBER_REFLECT_CLASS(FinishLevelHandler, framework::InjectedMono);
+LIMBER_REFLECT_CLASS(FinishLevelHandler, bootstrap::ProgressionMono);
 
 void FinishLevelHandler::Reflect(engine::reflect::Registrar<FinishLevelHandler>& r) {
     r.In("_adsSystem", &FinishLevelHandler::_adsSystem);

@@ -14,8 +14,8 @@
 // loads after a reward of 0.
 #include <cstdint>
 
+#include "bootstrap/ProgressionMono.h"
 #include "engine/core/Entity.h"
-#include "framework/di/InjectedMono.h"
 #include "framework/signals/ISignal.h"
 #include "ui/IORewards.h"
 #include "ui/IPointsShowingManager.h"
@@ -35,7 +35,7 @@ namespace ui {
 
 class FinishView;
 
-class FinishLevelHandler : public framework::InjectedMono {
+class FinishLevelHandler : public bootstrap::ProgressionMono {
   public:
     // The level has ended. Both game versions fire it with IsWin true.
     struct FinishSignal : framework::ISignal {

@@ -15,7 +15,7 @@
 
 namespace ui {
 
-LIMBER_REFLECT_CLASS(FinishView, framework::InjectedMono);
+LIMBER_REFLECT_CLASS(FinishView, bootstrap::ProgressionMono);
 
 void FinishView::Reflect(engine::reflect::Registrar<FinishView>& r) {
     r.Field("_earn", &FinishView::_earn);

@@ -4,12 +4,12 @@
 // shows the interstitial "NextLevel" and then runs `_onPress`, which leads
 // to the next level; when the scene has a reward animation, that plays
 // first and the button stays disabled until the scene changes.
+#include "bootstrap/ProgressionMono.h"
 #include "engine/core/Entity.h"
 #include "engine/routine/Routine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ClickEvent.h"
 #include "engine/ui/Text.h"
-#include "framework/di/InjectedMono.h"
 #include "ui/ISaveAndWriteUtility.h"
 #include "ui/InterfaceRef.h"
 
@@ -19,7 +19,7 @@ class AdsSystem;
 
 namespace ui {
 
-class FinishView : public framework::InjectedMono {
+class FinishView : public bootstrap::ProgressionMono {
   public:
     static constexpr const char* NextLevelPlacement = "NextLevel";
 

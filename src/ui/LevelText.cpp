@@ -8,7 +8,7 @@
 
 namespace ui {
 
-LIMBER_REFLECT_CLASS(LevelText, framework::InjectedMono);
+LIMBER_REFLECT_CLASS(LevelText, bootstrap::ProgressionMono);
 
 void LevelText::Reflect(engine::reflect::Registrar<LevelText>& r) {
     r.Field("_usePrefix", &LevelText::_usePrefix);

@@ -1,12 +1,12 @@
 #pragma once
 // The level label: the level number from scene progression, written once
 // when the scene starts, as "LEVEL 12" or plain "12".
+#include "bootstrap/ProgressionMono.h"
 #include "engine/ui/Text.h"
-#include "framework/di/InjectedMono.h"
 
 namespace ui {
 
-class LevelText : public framework::InjectedMono {
+class LevelText : public bootstrap::ProgressionMono {
   public:
     static void Reflect(engine::reflect::Registrar<LevelText>& r);
 

@@ -151,6 +151,54 @@ class DiDerivedHandler : public DiBaseHandler {
 };
 LIMBER_REFLECT_CLASS(DiDerivedHandler, DiBaseHandler);
 
+// Bound under interfaces: a service by its own registration, one through its
+// registered base, and a SingleMono that the container lists twice.
+class IDiBound {
+  public:
+    virtual ~IDiBound() = default;
+};
+class IDiCounted {
+  public:
+    virtual ~IDiCounted() = default;
+};
+class IDiUnbound {
+  public:
+    virtual ~IDiUnbound() = default;
+};
+class DiBoundService : public engine::Behaviour, public IDiBound {
+  public:
+    static void Reflect(engine::reflect::Registrar<DiBoundService>& r) { r.BindAs<IDiBound>(); }
+};
+LIMBER_REFLECT_CLASS(DiBoundService, engine::Behaviour);
+class DiBoundDerived : public DiBoundService {};
+LIMBER_REFLECT_CLASS(DiBoundDerived, DiBoundService);
+class DiBoundSingle : public framework::SingleMono, public IDiCounted {
+  public:
+    static void Reflect(engine::reflect::Registrar<DiBoundSingle>& r) { r.BindAs<IDiCounted>(); }
+};
+LIMBER_REFLECT_CLASS(DiBoundSingle, framework::SingleMono);
+
+struct DiUnboundValue : IDiUnbound {};
+IDiUnbound* UnboundSentinel() {
+    static DiUnboundValue sentinel;
+    return &sentinel;
+}
+
+class DiInterfaceClient : public framework::InjectedMono {
+  public:
+    Ref<IDiBound> viaRef;
+    IDiBound* viaPointer = nullptr;
+    Ref<IDiCounted> counted;
+    IDiUnbound* unbound = UnboundSentinel();
+    static void Reflect(engine::reflect::Registrar<DiInterfaceClient>& r) {
+        r.In("viaRef", &DiInterfaceClient::viaRef);
+        r.In("viaPointer", &DiInterfaceClient::viaPointer);
+        r.In("counted", &DiInterfaceClient::counted);
+        r.In("unbound", &DiInterfaceClient::unbound);
+    }
+};
+LIMBER_REFLECT_CLASS(DiInterfaceClient, framework::InjectedMono);
+
 template <typename T>
 T* Add(const std::string& name, Entity* parent = nullptr) {
     Entity* e = parent ? Entity::Create(name, &parent->GetTransform()) : Entity::Create(name);
@@ -377,6 +425,46 @@ TEST_F(InjectionTest, MisconfigurationsAreLoggedAndNothingCrashes) {
     EXPECT_EQ(Errors("is not registered for injection"), 1);
     EXPECT_EQ(unregistered->_a.Get(), a);
     EXPECT_EQ(unregistered->Bus(), &container->Signals());
+}
+
+TEST_F(InjectionTest, AnInterfaceFieldIsFilledByTheOneServiceBoundUnderIt) {
+    DiBoundDerived* bound;
+    DiBoundSingle* single;
+    DiInterfaceClient* client;
+    {
+        engine::Runtime::ActivationBatch batch(rt);
+        AddSystem();
+        bound = system->AddComponent<DiBoundDerived>();  // bound through its registered base
+        single = Add<DiBoundSingle>("single", system);   // listed twice, counted once
+        client = Add<DiInterfaceClient>("client");
+    }
+    EXPECT_EQ(client->viaRef.Get(), bound);
+    EXPECT_EQ(client->viaPointer, bound);
+    EXPECT_EQ(client->counted.Get(), single);
+    EXPECT_EQ(client->unbound, UnboundSentinel()) << "no service bound under it: left as it was";
+    EXPECT_EQ(Errors("bound under"), 0);
+
+    // The handle follows the implementing object's life.
+    engine::Object::Destroy(bound->GetEntity());
+    Step();
+    EXPECT_EQ(client->viaRef.Get(), nullptr);
+}
+
+TEST_F(InjectionTest, TwoServicesBoundUnderOneInterfaceLeaveTheFieldAndNameBoth) {
+    DiInterfaceClient* client;
+    {
+        engine::Runtime::ActivationBatch batch(rt);
+        AddSystem();
+        Add<DiBoundService>("left", system);
+        Add<DiBoundDerived>("right", system);
+        client = Add<DiInterfaceClient>("client");
+    }
+    EXPECT_EQ(client->viaRef.Get(), nullptr);
+    EXPECT_EQ(client->viaPointer, nullptr);
+    EXPECT_EQ(Errors("bound under"), 2) << "one error per field";
+    EXPECT_EQ(Errors("DiInterfaceClient.viaRef on 'client': DiBoundService on 'left' and DiBoundDerived on "
+                     "'right' are both bound under"),
+              1);
 }
 
 TEST_F(InjectionTest, AfterItsStartUpStepTheCanvasDrawsForTheCameraOfTheScenesCameraHandler) {

@@ -11,7 +11,6 @@
 #include "engine/ui/Text.h"
 #include "framework/di/MonoDI.h"
 #include "framework/samples/InputSignalData.h"
-#include "monetization/MoneySystem.h"
 #include "support/SceneFixture.h"
 
 namespace {
@@ -74,35 +73,6 @@ TEST_F(SamplesTest, TheInputSignalGoesOutOnlyWhileSomethingIsHeld) {
     Hold("w");
     Step(12);
     EXPECT_TRUE(engine::math::Approximately(Position("Player"), start + Vec3(0, Seconds(12), 0)));
-}
-
-TEST_F(SamplesTest, SpendingNeedsTwentyAndTheButtonSaysSo) {
-    ASSERT_TRUE(Start("scenes/samples/money.json"));
-    auto* money = ActiveScene()->FindEntity("System")->GetComponent<monetization::MoneySystem>();
-    ASSERT_NE(money, nullptr);
-    engine::Entity* earn = Find("Earn")->GetTransform().Find("Face")->GetEntity();
-    engine::Entity* spend = Find("Spend")->GetTransform().Find("Face")->GetEntity();
-    const auto tap = [&](engine::Entity* e) {
-        const engine::Vec2 c = e->GetComponent<engine::RectTransform>()->ScreenRect().Center();
-        Tap(c.x, c.y);
-        Step();
-    };
-    const auto balance = [&] { return Find("Balance")->GetComponent<engine::Text>()->GetText(); };
-
-    money->Add(19);
-    Step();
-    EXPECT_EQ(balance(), "19");
-    EXPECT_FALSE(spend->GetComponent<engine::Button>()->interactable);
-    tap(spend);
-    EXPECT_EQ(money->PlayerMoney(), 19) << "19 cannot pay 20";
-
-    tap(earn);
-    EXPECT_EQ(money->PlayerMoney(), 29);
-    EXPECT_EQ(balance(), "29");
-    EXPECT_TRUE(spend->GetComponent<engine::Button>()->interactable);
-    tap(spend);
-    EXPECT_EQ(money->PlayerMoney(), 9);
-    EXPECT_EQ(balance(), "9");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 namespace engine {
@@ -59,6 +60,9 @@ class Object {
 // Weak handle to an Object. Reads as empty once the object is destroyed, so a
 // handler, callback or routine whose target is gone is skipped instead of
 // being called on freed memory. Copyable, cheap, main-thread only.
+// T may also be an interface that is not an Object itself: the handle then
+// follows the Object that implements it, and holds none for an object that is
+// not an Object at all.
 template <typename T>
 class Ref {
   public:
@@ -71,8 +75,14 @@ class Ref {
     }
 
     void Reset(T* object = nullptr) {
-        ptr_ = object;
-        flag_ = object ? static_cast<const Object*>(object)->LivenessFlag() : nullptr;
+        const Object* owner = nullptr;
+        if constexpr (std::is_base_of_v<Object, T>) {
+            owner = object;
+        } else {
+            owner = dynamic_cast<const Object*>(object);
+        }
+        ptr_ = owner ? object : nullptr;
+        flag_ = owner ? owner->LivenessFlag() : nullptr;
     }
 
     T* Get() const { return (flag_ && flag_->alive) ? ptr_ : nullptr; }

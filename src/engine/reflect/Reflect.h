@@ -11,6 +11,7 @@
 //       r.Field("_speed", &Mover::_speed);
 //       r.In("_bus", &Mover::_bus);
 //       r.Sub("OnJump", &Mover::OnJump);
+//       r.BindAs<IMover>();
 //   }
 //
 // Calls add entries in declaration order.
@@ -119,6 +120,19 @@ class Registrar {
     template <typename M, typename C>
     Registrar& Find(const char* name, M C::*member) {
         return Mark(MarkKind::Find, name, member);
+    }
+
+    // Binds the class under an interface (or base) it implements: an `In`
+    // mark declared as I, which no object of exactly class I fills, is filled
+    // by the one object whose class, or a registered base of it, is bound
+    // under I. Binding is the class's choice: implementing I alone binds
+    // nothing.
+    template <typename I>
+    Registrar& BindAs() {
+        static_assert(std::is_base_of_v<I, T> && !std::is_same_v<I, T>,
+                      "a class is bound under an interface or base it implements");
+        info_.boundAs.push_back(&typeid(I));
+        return *this;
     }
 
     // A handler for signals of type S; it receives its own copy.

@@ -131,6 +131,8 @@ struct ClassInfo {
     std::vector<HandlerInfo> handlers;
     std::vector<MethodInfo> methods;
     std::vector<ButtonInfo> buttons;
+    // Interfaces the class is bound under for `In` marks (Registrar::BindAs).
+    std::vector<const std::type_info*> boundAs;
 
     const ClassInfo* Base() const;
     // Walks this class, then each base up the chain.

@@ -102,7 +102,6 @@ Plan BuildPlan(engine::Object& obj) {
     const ClassInfo* info = RegisteredClassOf(obj, plan.unregistered);
     if (!info)
         return plan;
-    const ClassInfo* injectedMono = engine::reflect::TypeRegistry::Instance().Find(typeid(InjectedMono));
     info->ForEachLevel([&](const ClassInfo& level) {
         void* self = level.cast ? level.cast(&obj) : nullptr;
         if (!self)
@@ -110,8 +109,6 @@ Plan BuildPlan(engine::Object& obj) {
         const size_t index = plan.levels.size();
         plan.levels.push_back({&level, static_cast<char*>(self) - reinterpret_cast<char*>(&obj)});
         AddLevelMarks(plan, index, level.marks);
-        if (&level == injectedMono)
-            AddLevelMarks(plan, index, InjectedMono::LateMarks());
         for (const HandlerInfo& handler : level.handlers) {
             bool overridden = false;
             for (const HandlerInfo* seen : plan.handlers) {
@@ -206,16 +203,33 @@ void ApplySearch(const Plan::Level& level, void* self, const MarkInfo& mark, eng
     }
 }
 
-void ApplyIn(void* self, const MarkInfo& mark, const InjectionList& injection) {
+std::string Describe(const engine::Object& object) {
+    const auto* component = dynamic_cast<const engine::Component*>(&object);
+    const engine::Entity* entity = component ? component->GetEntity() : nullptr;
+    return fmt::format("{} on '{}'", engine::TypeNameOf(object), entity ? entity->Name() : object.Name());
+}
+
+void ApplyIn(const Plan::Level& level, void* self, const MarkInfo& mark, const InjectionList& injection,
+             const engine::Component& to) {
     if (mark.shape != Shape::Single)
         return;  // the list holds single objects; an array never matches
-    engine::Object* match = injection.FirstOfExactly(*mark.declaredType);
-    if (!match)
+    const InjectionList::Match match = injection.Lookup(*mark.declaredType);
+    if (!match.object) {
+        if (match.ambiguous[0]) {
+            engine::Log::Error(
+                "{}.{} on '{}': {} and {} are both bound under {}; the field is left as it was",
+                level.info->name, mark.field, to.GetEntity() ? to.GetEntity()->Name() : "",
+                Describe(*match.ambiguous[0]), Describe(*match.ambiguous[1]),
+                engine::DemangledName(*mark.declaredType));
+        }
         return;
-    if (mark.assignExact) {
-        mark.assignExact(self, match);
+    }
+    // The exact class is known only when the match is of the declared type
+    // itself; one bound under it is converted by its dynamic type.
+    if (match.exact && mark.assignExact) {
+        mark.assignExact(self, match.object);
     } else {
-        mark.assign(self, match);
+        mark.assign(self, match.object);
     }
 }
 
@@ -232,7 +246,7 @@ void GeneralInstaller::Inject(InjectedMono* to, const InjectionList& injection) 
         const Plan::Level& level = plan.levels[step.level];
         void* self = base + level.offset;
         if (step.mark->kind == MarkKind::In) {
-            ApplyIn(self, *step.mark, injection);
+            ApplyIn(level, self, *step.mark, injection, *to);
         } else {
             ApplySearch(level, self, *step.mark, *to);
         }

@@ -6,8 +6,10 @@
 // marked more than once at one class counts only its first mark in the
 // order In, Get, GetChild, Find:
 //   In        the first live object of the injection list whose concrete
-//             class is exactly the field's declared type; no match leaves the
-//             field as it was.
+//             class is exactly the field's declared type; failing that, the
+//             one object bound under that type (Registrar::BindAs). No match
+//             leaves the field as it was; two objects bound under the type
+//             leave it too, with an error naming both.
 //   Get       components of the type (or derived, interfaces included) on the
 //             component's own entity.
 //   GetChild  the same on the entity and below it: one object searches

@@ -12,11 +12,6 @@ void InjectedMono::Reflect(engine::reflect::Registrar<InjectedMono>& r) {
     r.In("_signalBus", &InjectedMono::_signalBus);
 }
 
-std::vector<engine::reflect::MarkInfo>& InjectedMono::LateMarks() {
-    static std::vector<engine::reflect::MarkInfo> marks;
-    return marks;
-}
-
 void InjectedMono::Awake() {
     MonoDI* container = MonoDI::Instance();
     if (!container) {

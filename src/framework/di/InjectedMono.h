@@ -11,16 +11,13 @@
 // Every derived class registers with LIMBER_REFLECT_CLASS(Class, Base) so the
 // container can read its marks; an unregistered class is injected with the
 // marks of its nearest registered base and an error is logged.
-#include <type_traits>
-#include <vector>
-
+//
+// The framework knows no game type: a game service every component of a
+// kind needs comes through a base of the game's own (an `In` mark there),
+// or through an interface of the framework that the service is bound under.
 #include "engine/core/Behaviour.h"
 #include "engine/reflect/Reflect.h"
 #include "framework/signals/SignalBus.h"
-
-namespace bootstrap {
-class SceneProgression;
-}
 
 namespace framework {
 
@@ -38,24 +35,6 @@ class InjectedMono : public engine::Behaviour {
 
     static void Reflect(engine::reflect::Registrar<InjectedMono>& r);
 
-    // The scene-progression service is a class of a module built on this
-    // one, complete only there. That module attaches the `In` mark of
-    // `_sceneProgression` from its own translation unit:
-    //   static const bool attached =
-    //       framework::InjectedMono::AttachSceneProgressionMark<SceneProgression>();
-    template <typename Progression>
-    static bool AttachSceneProgressionMark() {
-        static_assert(std::is_same_v<Progression, bootstrap::SceneProgression>);
-        engine::reflect::ClassInfo scratch;
-        engine::reflect::Registrar<InjectedMono> r(scratch);
-        r.In("_sceneProgression", &InjectedMono::_sceneProgression);
-        LateMarks().push_back(std::move(scratch.marks.front()));
-        return true;
-    }
-    // Marks of InjectedMono's own fields whose types are defined by later
-    // modules; the installer reads them after the registered ones.
-    static std::vector<engine::reflect::MarkInfo>& LateMarks();
-
   protected:
     InjectedMono() = default;
 
@@ -67,7 +46,6 @@ class InjectedMono : public engine::Behaviour {
     virtual engine::Routine OnSyncLastCallRoutine();
 
     engine::Ref<SignalBus> _signalBus;
-    engine::Ref<bootstrap::SceneProgression> _sceneProgression;
 
   private:
     friend class MonoDI;

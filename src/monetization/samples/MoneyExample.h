@@ -1,18 +1,19 @@
 #pragma once
 // Sample: buttons that add and spend soft currency. Every frame the label
 // shows the balance and the spend button is clickable exactly when 20 can
-// be spent.
+// be spent. It lives beside the money service it shows, since the framework
+// knows no game module.
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/di/InjectedMono.h"
 
 namespace monetization {
+
 class MoneySystem;
-}
 
-namespace framework::samples {
+namespace samples {
 
-class MoneyExample : public InjectedMono {
+class MoneyExample : public framework::InjectedMono {
   public:
     engine::Ref<engine::Text> MoneyText;
     engine::Ref<engine::Button> Decrement;
@@ -26,7 +27,8 @@ class MoneyExample : public InjectedMono {
     static void Reflect(engine::reflect::Registrar<MoneyExample>& r);
 
   private:
-    engine::Ref<monetization::MoneySystem> _moneySystem;
+    engine::Ref<MoneySystem> _moneySystem;
 };
 
-}  // namespace framework::samples
+}  // namespace samples
+}  // namespace monetization

@@ -1,12 +1,12 @@
-#include "framework/samples/MoneyExample.h"
+#include "monetization/samples/MoneyExample.h"
 
 #include <fmt/format.h>
 
 #include "monetization/MoneySystem.h"
 
-namespace framework::samples {
+namespace monetization::samples {
 
-LIMBER_REFLECT_CLASS(MoneyExample, InjectedMono);
+LIMBER_REFLECT_CLASS(MoneyExample, framework::InjectedMono);
 
 namespace {
 constexpr int kEarn = 10;
@@ -42,4 +42,4 @@ void MoneyExample::Update() {
         Decrement->interactable = money >= kSpend;
 }
 
-}  // namespace framework::samples
+}  // namespace monetization::samples
