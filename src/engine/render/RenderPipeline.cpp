@@ -625,7 +625,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     for (size_t i = 0; i < impl.renderers.size(); ++i) {
         Renderer* r = impl.renderers[i];
         const int layer = r->GetEntity()->Layer();
-        if (layer < 0 || layer > 31 || !(static_cast<unsigned>(camera.cullingMask) & (1u << layer)))
+        if (!MaskHasLayer(camera.cullingMask, layer))
             continue;
         const Bounds bounds = r->WorldBounds();
         if (!TestPlanesAABB(frustum, bounds))
