@@ -118,8 +118,8 @@ bool Host::Init() {
     Input::SetCurrent(input_.get());
     if (!options_.inputFile.empty()) {
         script_ = std::make_unique<ScriptedInput>();
-        if (auto error = script_->Load(options_.inputFile)) {
-            Log::Error("The input script couldn't be read: {}", *error);
+        if (const Status loaded = script_->Load(options_.inputFile); !loaded) {
+            Log::Error("The input script couldn't be read: {}", loaded.error());
             return false;
         }
     }

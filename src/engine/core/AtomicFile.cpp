@@ -10,24 +10,29 @@
 #include <fmt/format.h>
 
 namespace engine {
+namespace {
 
-bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
-                         std::string& error) {
+// strerror's text, with the cause kept as the error's code.
+Error SystemFailure(const char* step, const std::filesystem::path& path, int cause) {
+    return Error{fmt::format("{} \"{}\": {}", step, path.string(), std::strerror(cause)),
+                 std::error_code(cause, std::generic_category())};
+}
+
+}  // namespace
+
+Status WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
+                           MissingFolders folders) {
     const std::filesystem::path dir = path.parent_path();
     std::error_code ec;
-    if (!dir.empty())
+    if (!dir.empty() && folders == MissingFolders::Create)
         std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = fmt::format("cannot create folder \"{}\": {}", dir.string(), ec.message());
-        return false;
-    }
+    if (ec)
+        return Error{fmt::format("cannot create folder \"{}\": {}", dir.string(), ec.message()), ec};
     std::filesystem::path temp = path;
     temp += ".tmp";
     std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        error = fmt::format("cannot create \"{}\": {}", temp.string(), std::strerror(errno));
-        return false;
-    }
+    if (!file)
+        return SystemFailure("cannot create", temp, errno);
     errno = 0;
     bool ok = (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fflush(file) == 0 &&
               ::fsync(::fileno(file)) == 0;
@@ -37,15 +42,16 @@ bool WriteFileAtomically(const std::filesystem::path& path, const void* data, si
         cause = errno;
     }
     if (!ok) {
-        error = fmt::format("cannot write \"{}\": {}", temp.string(),
-                            cause ? std::strerror(cause) : "write failed");
         std::remove(temp.c_str());
-        return false;
+        if (!cause)
+            return Error{fmt::format("cannot write \"{}\": write failed", temp.string()),
+                         std::make_error_code(std::errc::io_error)};
+        return SystemFailure("cannot write", temp, cause);
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = fmt::format("cannot replace \"{}\": {}", path.string(), std::strerror(errno));
+        const int renameCause = errno;
         std::remove(temp.c_str());
-        return false;
+        return SystemFailure("cannot replace", path, renameCause);
     }
     // The rename itself is durable only once the folder is synced.
     const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
@@ -53,7 +59,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const void* data, si
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return {};
 }
 
 }  // namespace engine

@@ -343,14 +343,11 @@ bool Prefs::Flush() {
     }
     const std::string text = root.dump(2) + "\n";
 
-    std::string failure;
-    WriteFileAtomically(path_, text, failure);
-
-    if (!failure.empty()) {
+    if (const Status written = WriteFileAtomically(path_, text); !written) {
         // The store stays dirty and the next frame retries; one line per
         // failing stretch is enough.
         if (!writeFailureLogged_)
-            Log::Error("Preferences not saved: {}", failure);
+            Log::Error("Preferences not saved: {}", written.error());
         writeFailureLogged_ = true;
         return false;
     }

@@ -587,14 +587,14 @@ void RenderPipeline::RenderFrame() {
     RenderTexture::SetActive(previousActive.Get());
 
     if (std::optional<std::filesystem::path> path = ScreenCapture::TakeRequest()) {
-        std::string error = "nothing has been rendered";
         std::unique_ptr<Texture2D> image = ScreenCapture::CaptureScreenshotAsTexture();
-        const bool written = image && ScreenCapture::WritePng(*image, *path, error);
-        ScreenCapture::SetLastResult(written);
+        const Status written =
+            image ? ScreenCapture::WritePng(*image, *path) : Status(Error{"nothing has been rendered"});
+        ScreenCapture::SetLastResult(written.ok());
         if (written)
             Log::Info("Screenshot written to {}", path->string());
         else
-            Log::Error("Screenshot not written: {}", error);
+            Log::Error("Screenshot not written: {}", written.error());
     }
     gl::CheckErrors("RenderFrame");
 }
