@@ -142,14 +142,13 @@ void BM_LoadSceneInto(benchmark::State& state) {
     Session session;
     for (auto _ : state) {
         engine::Scene scene("big", "scenes/big.json", 0);
-        std::string error;
-        bool ok = false;
+        engine::Status loaded;
         {
             engine::Runtime::ActivationBatch batch(session.runtime);
-            ok = session.library.LoadSceneInto("scenes/big.json", scene, error);
+            loaded = session.library.LoadSceneInto("scenes/big.json", scene);
         }
-        if (!ok || scene.EntityCount() != kRoots * (1 + kChildren)) {
-            state.SkipWithError(error.c_str());
+        if (!loaded || scene.EntityCount() != kRoots * (1 + kChildren)) {
+            state.SkipWithError(loaded.error().c_str());
             break;
         }
         state.PauseTiming();
@@ -170,15 +169,14 @@ void BM_LoadSceneIntoFirstTime(benchmark::State& state) {
         auto session = std::make_unique<Session>();
         state.ResumeTiming();
         engine::Scene scene("big", "scenes/big.json", 0);
-        std::string error;
-        bool ok = false;
+        engine::Status loaded;
         {
             engine::Runtime::ActivationBatch batch(session->runtime);
-            ok = session->library.LoadSceneInto("scenes/big.json", scene, error);
+            loaded = session->library.LoadSceneInto("scenes/big.json", scene);
         }
         state.PauseTiming();
-        if (!ok) {
-            state.SkipWithError(error.c_str());
+        if (!loaded) {
+            state.SkipWithError(loaded.error().c_str());
             break;
         }
         scene.DestroyAll();
@@ -198,14 +196,13 @@ void BM_BuildFromParsedJson(benchmark::State& state) {
     const json document = json::parse(text.str());
     for (auto _ : state) {
         engine::Scene scene("big", "scenes/big.json", 0);
-        std::string error;
-        bool ok = false;
+        engine::Status loaded;
         {
             engine::Runtime::ActivationBatch batch(session.runtime);
-            ok = session.library.LoadSceneFromJson(document, "scenes/big.json", scene, error);
+            loaded = session.library.LoadSceneFromJson(document, "scenes/big.json", scene);
         }
-        if (!ok) {
-            state.SkipWithError(error.c_str());
+        if (!loaded) {
+            state.SkipWithError(loaded.error().c_str());
             break;
         }
         state.PauseTiming();

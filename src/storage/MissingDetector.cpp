@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "storage/TimeStamp.h"
 
@@ -42,13 +43,9 @@ void MissingDetector::OnUpdate(float&) {
         // The list is read afresh at every step: a handler may register or
         // unregister others while it is told.
         for (size_t i = 0; i < _list.size(); ++i) {
-            try {
-                _list[i]->OnMissing(seconds);
-            } catch (const std::exception& e) {
-                engine::Log::Error("A missing-time handler failed: {}", e.what());
-            } catch (...) {
-                engine::Log::Error("A missing-time handler failed with an unknown error");
-            }
+            engine::Guard([&] { _list[i]->OnMissing(seconds); },
+                          [] { return "A missing-time handler failed"; },
+                          "A missing-time handler failed with an unknown error");
         }
     }
     _savableApi.SaveLong(_id, now);

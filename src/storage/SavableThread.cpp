@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "storage/SavableFormat.h"
 #include "storage/SystemFileInterface.h"
@@ -57,15 +58,10 @@ void SavableThread::WriteSnapshot() {
 }
 
 bool SavableThread::WriteFile() {
-    try {
-        WriteSnapshot();
-        return true;
-    } catch (const std::exception& e) {
-        engine::Log::Error("Could not write save file \"{}\": {}", _context.SourceFilePath, e.what());
-    } catch (...) {
-        engine::Log::Error("Could not write save file \"{}\": unknown error", _context.SourceFilePath);
-    }
-    return false;
+    const std::string& path = _context.SourceFilePath;
+    return engine::Guard([&] { WriteSnapshot(); },
+                         [&] { return fmt::format("Could not write save file \"{}\"", path); },
+                         fmt::format("Could not write save file \"{}\": unknown error", path));
 }
 
 void SavableThread::StartAutoSave() {

@@ -86,10 +86,9 @@ class UiPlaythroughTest : public limber::testing::SceneFixture {
         render_->RequestScreenshot(file, Runtime().Time().frameCount + 1);
         Step();
         EXPECT_TRUE(render_->ScreenshotDone()) << name;
-        std::string error;
-        auto picture = engine::Texture2D::LoadFile(file, error);
-        EXPECT_NE(picture, nullptr) << error;
-        return picture;
+        auto picture = engine::Texture2D::LoadFile(file);
+        EXPECT_TRUE(picture) << picture.error();
+        return picture ? std::move(*picture) : nullptr;
     }
     // The picture's colour at a point of an element, in fractions of its
     // rectangle (clear of its caption near the edge).

@@ -120,17 +120,18 @@ TEST(RegistryFaultTest, ContentNamingAContestedClassFailsAsAmbiguous) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine::Scene& scene = runtime.Scenes().CreateScene(c.what);
-        std::string error;
-        EXPECT_FALSE(library.LoadSceneFromJson(nlohmann::json::parse(c.scene), "s.json", scene, error));
-        EXPECT_EQ(error, c.error);
+        const engine::Status load =
+            library.LoadSceneFromJson(nlohmann::json::parse(c.scene), "s.json", scene);
+        EXPECT_FALSE(load);
+        EXPECT_EQ(load.error(), c.error);
     }
 
-    std::string error;
-    EXPECT_EQ(library.LoadAsset("assets/level.json", &error), nullptr);
-    EXPECT_TRUE(Contains(error,
+    const auto asset = library.LoadAsset("assets/level.json");
+    EXPECT_FALSE(asset);
+    EXPECT_TRUE(Contains(asset.error(),
                          "'LevelData' is ambiguous: registry_fault_pose::LevelData and "
                          "registry_fault_rope::LevelData both register it"))
-        << error;
+        << asset.error();
 }
 
 }  // namespace

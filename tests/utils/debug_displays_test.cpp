@@ -10,8 +10,8 @@
 #include "engine/ui/Text.h"
 #include "framework/FrameworkTest.h"
 #include "utils/BasicCameraController.h"
-#include "utils/FPSDisplay.h"
-#include "utils/global/FPSDisplay.h"
+#include "utils/FrameTimeLine.h"
+#include "utils/global/FrameRateLabel.h"
 
 namespace {
 
@@ -62,19 +62,19 @@ TEST_F(CameraControllerTest, DraggingPansAgainstTheDragAtSpeedAndNeverChangesHei
     EXPECT_TRUE(engine::math::Approximately(Position(), p)) << "released: no more panning";
 }
 
-struct FpsDisplayTest : framework::testing::FrameworkTest {
+struct FrameReadOutTest : framework::testing::FrameworkTest {
     engine::Text* label = nullptr;
-    FPSDisplay* display = nullptr;
+    FrameRateLabel* display = nullptr;
 
     void Make(bool showMedian) {
         engine::Entity* e = engine::Entity::Create("fps");
         label = e->AddComponent<engine::Text>();
-        display = e->AddComponent<FPSDisplay>();
+        display = e->AddComponent<FrameRateLabel>();
         display->showMedian = showMedian;
     }
 };
 
-TEST_F(FpsDisplayTest, TheMedianClimbsFromZeroByAtMostTheAverageTimesTheLearnRate) {
+TEST_F(FrameReadOutTest, TheMedianClimbsFromZeroByAtMostTheAverageTimesTheLearnRate) {
     Make(true);
     // Frames of 0.125 s: 8 per second, a window of 0.5 s is four frames.
     struct Window {
@@ -101,7 +101,7 @@ TEST_F(FpsDisplayTest, TheMedianClimbsFromZeroByAtMostTheAverageTimesTheLearnRat
     EXPECT_EQ(display->FPSAverage(), 0.f);
 }
 
-TEST_F(FpsDisplayTest, APausedGameLeavesTheReadOutUntouched) {
+TEST_F(FrameReadOutTest, APausedGameLeavesTheReadOutUntouched) {
     Make(false);
     Step(4);
     EXPECT_EQ(label->GetText(), "8.00 FPS (125.0 ms)");
@@ -113,8 +113,8 @@ TEST_F(FpsDisplayTest, APausedGameLeavesTheReadOutUntouched) {
     EXPECT_FALSE(std::isnan(display->FPSMedian()) || std::isnan(display->FPSAverage()));
 }
 
-TEST_F(FpsDisplayTest, TheFrameTimeLineSmoothsRealTimeAndSpansTheTopOfTheScreen) {
-    auto* line = engine::Entity::Create("fps")->AddComponent<utils::FPSDisplay>();
+TEST_F(FrameReadOutTest, TheFrameTimeLineSmoothsRealTimeAndSpansTheTopOfTheScreen) {
+    auto* line = engine::Entity::Create("fps")->AddComponent<utils::FrameTimeLine>();
     engine::Time::SetTimeScale(0.5f);  // real time, not game time
     Step();
     EXPECT_FLOAT_EQ(line->deltaTime, 0.0125f);

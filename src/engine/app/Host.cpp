@@ -130,8 +130,8 @@ bool Host::BuildEngine() {
     input_ = &engine_->Provide(std::make_unique<InputState>());
     if (!options_.inputFile.empty()) {
         script_ = std::make_unique<ScriptedInput>();
-        if (auto error = script_->Load(options_.inputFile)) {
-            Log::Error("The input script couldn't be read: {}", *error);
+        if (const Status loaded = script_->Load(options_.inputFile); !loaded) {
+            Log::Error("The input script couldn't be read: {}", loaded.error());
             return false;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
-// Everything the command line decides about a run. Game modules read the
-// values meant for them (remote values, advert settings, autoplay) through
-// Host::CurrentOptions().
+// Everything the command line decides about a run. The host keeps them
+// (Host::Options()); the SDK stand-ins take the remote values and advert
+// settings from there at start-up, and game code reads those through the
+// stand-ins, not from here.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -2,72 +2,49 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/JsonError.h"
 
 namespace engine::content {
 
-bool NormalizeContentPath(const std::string& path, std::string& normalized, std::string& error) {
-    if (path.empty()) {
-        error = "expected a content path, got an empty one";
-        return false;
-    }
+Result<std::string> NormalizeContentPath(const std::string& path) {
+    if (path.empty())
+        return Error{"expected a content path, got an empty one"};
     const std::filesystem::path p(path);
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) {
-        error = fmt::format("{}: expected a path relative to the content folder", path);
-        return false;
-    }
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
+        return MakeError("{}: expected a path relative to the content folder", path);
     const std::filesystem::path lexical = p.lexically_normal();
-    const std::string text = lexical.generic_string();
-    if (text.empty() || text == "." || text == ".." || text.rfind("../", 0) == 0) {
-        error = fmt::format("{}: expected a path inside the content folder", path);
-        return false;
-    }
-    if (!text.empty() && text.back() == '/') {
-        error = fmt::format("{}: expected a file path, got a folder", path);
-        return false;
-    }
-    normalized = text;
-    return true;
+    std::string text = lexical.generic_string();
+    if (text.empty() || text == "." || text == ".." || text.rfind("../", 0) == 0)
+        return MakeError("{}: expected a path inside the content folder", path);
+    if (!text.empty() && text.back() == '/')
+        return MakeError("{}: expected a file path, got a folder", path);
+    return text;
 }
 
-bool ReadContentJson(const std::filesystem::path& root, const std::string& path, nlohmann::json& out,
-                     std::string& error) {
+Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const std::string& path) {
     if (root.empty()) {
         // Never the working folder: a library without a folder reads nothing.
-        error = fmt::format("{}: no content folder was given to this engine", path);
-        return false;
+        return MakeError("{}: no content folder was given to this engine", path);
     }
     const std::filesystem::path full = root / path;
     std::error_code ec;
     const auto status = std::filesystem::status(full, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = fmt::format("{}: expected a content file at {}, found none", path, full.string());
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = fmt::format("{}: expected a content file at {}, found something else", path, full.string());
-        return false;
-    }
-    std::ifstream in(full, std::ios::binary);
-    std::ostringstream text;
-    if (in)
-        text << in.rdbuf();
-    if (!in && !in.eof()) {
-        error = fmt::format("{}: the file at {} could not be read", path, full.string());
-        return false;
-    }
+    if (ec || !std::filesystem::exists(status))
+        return MakeError("{}: expected a content file at {}, found none", path, full.string());
+    if (!std::filesystem::is_regular_file(status))
+        return MakeError("{}: expected a content file at {}, found something else", path, full.string());
+    const Result<std::string> text = ReadFile(full);
+    if (!text)
+        return MakeError("{}: the file at {} could not be read", path, full.string());
     try {
-        out = nlohmann::json::parse(text.str());
+        return nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         const std::string message = JsonErrorText(e.what());
-        error = fmt::format("{}: invalid JSON: {}", path, message);
-        return false;
+        return MakeError("{}: invalid JSON: {}", path, message);
     }
-    return true;
 }
 
 std::string ShortJson(const nlohmann::json& value) {

@@ -8,16 +8,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Result.h"
+
 namespace engine::content {
 
-// "./assets//x.json" -> "assets/x.json". False (with a message naming the
+// "./assets//x.json" -> "assets/x.json". Fails (with a message naming the
 // path) for empty, absolute or escaping paths.
-bool NormalizeContentPath(const std::string& path, std::string& normalized, std::string& error);
+Result<std::string> NormalizeContentPath(const std::string& path);
 
 // Reads and parses `path` (already normalised) under `root`. Errors name the
 // path: a missing file, an unreadable one, or the parser's line and column.
-bool ReadContentJson(const std::filesystem::path& root, const std::string& path, nlohmann::json& out,
-                     std::string& error);
+Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const std::string& path);
 
 // Short single-line rendering of a JSON value for messages.
 std::string ShortJson(const nlohmann::json& value);

@@ -40,55 +40,46 @@ ContentLibrary& ContentLibrary::Current() {
     return EngineContext::Require().Get<ContentLibrary>();
 }
 
-bool ContentLibrary::LoadBuildList(std::vector<std::string>& scenes, std::string& error) {
-    json document;
-    if (!ReadContentJson(root_, kBuildList, document, error))
-        return false;
-    const auto list = document.is_object() ? document.find("scenes") : document.end();
-    if (!document.is_object() || list == document.end() || !list->is_array() || document.size() != 1) {
-        error = fmt::format("{}: expected {{\"scenes\": [\"scenes/first.json\", ...]}}", kBuildList);
-        return false;
-    }
+Result<std::vector<std::string>> ContentLibrary::LoadBuildList() {
+    const Result<json> document = ReadContentJson(root_, kBuildList);
+    if (!document)
+        return document.failure();
+    const auto list = document->is_object() ? document->find("scenes") : document->end();
+    if (!document->is_object() || list == document->end() || !list->is_array() || document->size() != 1)
+        return MakeError("{}: expected {{\"scenes\": [\"scenes/first.json\", ...]}}", kBuildList);
     std::vector<std::string> out;
     for (size_t i = 0; i < list->size(); ++i) {
         const json& item = (*list)[i];
-        std::string normalized;
-        std::string pathError;
-        if (!item.is_string() || !NormalizeContentPath(item.get<std::string>(), normalized, pathError)) {
-            error = fmt::format("{}: scenes[{}]: expected a scene path inside the content folder, got {}",
-                                kBuildList, i, ShortJson(item));
-            return false;
-        }
-        out.push_back(std::move(normalized));
+        Result<std::string> normalized =
+            item.is_string() ? NormalizeContentPath(item.get<std::string>()) : Error{};
+        if (!normalized)
+            return MakeError("{}: scenes[{}]: expected a scene path inside the content folder, got {}",
+                             kBuildList, i, ShortJson(item));
+        out.push_back(std::move(*normalized));
     }
-    scenes = std::move(out);
-    return true;
+    return out;
 }
 
 void ContentLibrary::Install(SceneManager& scenes) {
     std::weak_ptr<ContentLibrary*> self = self_;
-    scenes.SetLoader([self](const std::string& path, Scene& scene, std::string& error) {
+    scenes.SetLoader([self](const std::string& path, Scene& scene) -> Status {
         const auto library = self.lock();
-        if (!library || !*library) {
-            error = fmt::format("{}: the content library that loads scenes is gone", path);
-            return false;
-        }
-        return (*library)->LoadSceneInto(path, scene, error);
+        if (!library || !*library)
+            return MakeError("{}: the content library that loads scenes is gone", path);
+        return (*library)->LoadSceneInto(path, scene);
     });
-    std::vector<std::string> list;
-    std::string error;
-    if (LoadBuildList(list, error)) {
-        scenes.SetBuildList(std::move(list));
+    if (Result<std::vector<std::string>> list = LoadBuildList()) {
+        scenes.SetBuildList(std::move(*list));
     } else {
-        Log::Error("The build list couldn't be loaded: {}", error);
+        Log::Error("The build list couldn't be loaded: {}", list.error());
     }
 }
 
-bool ContentLibrary::LoadSceneInto(const std::string& path, Scene& scene, std::string& error) {
-    error.clear();
-    std::string normalized;
-    if (!NormalizeContentPath(path, normalized, error))
-        return false;
+Status ContentLibrary::LoadSceneInto(const std::string& path, Scene& scene) {
+    const Result<std::string> normalizedPath = NormalizeContentPath(path);
+    if (!normalizedPath)
+        return normalizedPath.failure();
+    const std::string& normalized = *normalizedPath;
     std::error_code ec;
     const std::filesystem::path full = root_ / normalized;
     const auto modified = std::filesystem::last_write_time(full, ec);
@@ -97,22 +88,22 @@ bool ContentLibrary::LoadSceneInto(const std::string& path, Scene& scene, std::s
         auto it = parsedScenes_.find(normalized);
         if (it != parsedScenes_.end() && it->second.modified == modified && it->second.size == size) {
             const std::shared_ptr<const json> document = it->second.document;
-            return LoadSceneFromJson(*document, normalized, scene, error);
+            return LoadSceneFromJson(*document, normalized, scene);
         }
     }
-    auto document = std::make_shared<json>();
-    if (!ReadContentJson(root_, normalized, *document, error)) {
+    Result<json> read = ReadContentJson(root_, normalized);
+    if (!read) {
         parsedScenes_.erase(normalized);
-        return false;
+        return read.failure();
     }
+    auto document = std::make_shared<json>(std::move(*read));
     if (!ec)
         parsedScenes_[normalized] = ParsedScene{modified, size, document};
-    return LoadSceneFromJson(*document, normalized, scene, error);
+    return LoadSceneFromJson(*document, normalized, scene);
 }
 
-bool ContentLibrary::LoadSceneFromJson(const json& document, const std::string& label, Scene& scene,
-                                       std::string& error) {
-    error.clear();
+Status ContentLibrary::LoadSceneFromJson(const json& document, const std::string& label, Scene& scene) {
+    std::string error;
     ForgetDestroyed();
     // Within a scene manager's load this nests in its batch; called on its
     // own it still keeps every hook until the scene is whole.
@@ -130,32 +121,25 @@ bool ContentLibrary::LoadSceneFromJson(const json& document, const std::string& 
             error = label + ": the scene could not be built";
         batch.Discard();
         builder.DestroyCreated();
-        return false;
+        return Error{std::move(error)};
     }
     Remember(builder);
-    return true;
+    return {};
 }
 
-DataAsset* ContentLibrary::LoadAsset(const std::string& path, std::string* error) {
-    std::string local;
-    std::string& message = error ? *error : local;
-    message.clear();
-    DataAsset* asset = nullptr;
+Result<DataAsset*> ContentLibrary::LoadAsset(const std::string& path) {
     try {
-        asset = LoadAssetFile(path, message);
+        return LoadAssetFile(path);
     } catch (const std::exception& e) {
-        message = fmt::format("{}: {}", path, e.what());
-        asset = nullptr;
+        return MakeError("{}: {}", path, e.what());
     }
-    if (!asset && !error)
-        Log::Error("Data asset '{}' couldn't be loaded: {}", path, message);
-    return asset;
 }
 
-DataAsset* ContentLibrary::LoadAssetFile(const std::string& path, std::string& error) {
-    std::string normalized;
-    if (!NormalizeContentPath(path, normalized, error))
-        return nullptr;
+Result<DataAsset*> ContentLibrary::LoadAssetFile(const std::string& path) {
+    const Result<std::string> normalizedPath = NormalizeContentPath(path);
+    if (!normalizedPath)
+        return normalizedPath.failure();
+    const std::string& normalized = *normalizedPath;
     if (const auto it = assets_.find(normalized); it != assets_.end())
         return it->second.get();
     // An asset whose fields lead back to itself gets the one being read.
@@ -164,13 +148,12 @@ DataAsset* ContentLibrary::LoadAssetFile(const std::string& path, std::string& e
             return pending.get();
     }
 
-    DataAsset* result = nullptr;
+    Result<DataAsset*> result = Error{};
     ++loadDepth_;
     try {
-        result = ReadAssetFile(normalized, error);
+        result = ReadAssetFile(normalized);
     } catch (const std::exception& e) {
-        error = fmt::format("{}: {}", normalized, e.what());
-        result = nullptr;
+        result = MakeError("{}: {}", normalized, e.what());
     }
     --loadDepth_;
     if (loadDepth_ == 0) {
@@ -185,108 +168,129 @@ DataAsset* ContentLibrary::LoadAssetFile(const std::string& path, std::string& e
     return result;
 }
 
-DataAsset* ContentLibrary::ReadAssetFile(const std::string& normalized, std::string& error) {
+// An asset file is a template ({"entity": {...}}) or a data asset
+// ({"type": name, "fields": {...}}); the reader keeps the first fault.
+Result<DataAsset*> ContentLibrary::ReadAssetFile(const std::string& normalized) {
+    Result<json> document = ReadContentJson(root_, normalized);
+    if (!document)
+        return document.failure();
+    std::string error;
+    IdScope scope;
+    scope.file = normalized;
+    scope.root = &*document;
+    scope.hasEntities = false;
+    FieldReader reader(*this, error);
+    reader.SetScope(&scope, &*document);
     DataAsset* result = nullptr;
-    json document;
-    if (ReadContentJson(root_, normalized, document, error)) {
-        IdScope scope;
-        scope.file = normalized;
-        scope.root = &document;
-        scope.hasEntities = false;
-        FieldReader reader(*this, error);
-        reader.SetScope(&scope, &document);
-        if (!document.is_object()) {
-            reader.Fail("a data asset {\"type\": name, \"fields\": {...}} or a template {\"entity\": {...}}");
-        } else if (document.contains("entity")) {
-            for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
-                if (it.key() != "entity") {
-                    reflect::PathScope key(reader, it.key());
-                    reader.FailKey("only \"entity\" in a template file");
-                }
-            }
-            if (!reader.HasError() && !document.at("entity").is_object()) {
-                reflect::PathScope key(reader, "entity");
-                reader.Fail("an entity object");
-            }
-            if (!reader.HasError()) {
-                auto tmpl = std::make_unique<EntityTemplate>(std::move(document));
-                static_cast<DataAsset&>(*tmpl).path_ = normalized;
-                tmpl->SetName(std::filesystem::path(normalized).stem().string());
-                result = tmpl.get();
-                loading_.push_back(std::move(tmpl));
-            }
-        } else {
-            for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
-                if (it.key() != "type" && it.key() != "fields") {
-                    reflect::PathScope key(reader, it.key());
-                    reader.FailKey("a key of a data asset (type, fields)");
-                }
-            }
-            const reflect::ClassInfo* info = nullptr;
-            if (!reader.HasError()) {
-                reflect::PathScope key(reader, "type");
-                const auto type = document.find("type");
-                if (type == document.end() || !type->is_string()) {
-                    reader.Fail("a data asset type name");
-                } else {
-                    info = reflect::TypeRegistry::Instance().Find(type->get<std::string>());
-                    const bool isTemplate = info && info->type == typeid(EntityTemplate);
-                    const auto ambiguous =
-                        reflect::TypeRegistry::Instance().Ambiguity(type->get<std::string>());
-                    if (ambiguous)
-                        reader.Fail(*ambiguous);
-                    else if (!info || info->isComponent || info->isStruct || isTemplate)
-                        reader.Fail("a registered data asset type");
-                    else if (!info->create)
-                        reader.Fail("a data asset type that can be created (this one is abstract)");
-                }
-            }
-            std::unique_ptr<Object> object;
-            if (!reader.HasError()) {
-                reflect::PathScope key(reader, "type");
-                try {
-                    object = info->create();
-                } catch (const std::exception& e) {
-                    reader.Fail(
-                        fmt::format("a data asset that can be built ({} threw: {})", info->name, e.what()));
-                }
-            }
-            if (!reader.HasError()) {
-                auto* asset = dynamic_cast<DataAsset*>(object.get());
-                if (!asset) {
-                    reflect::PathScope key(reader, "type");
-                    reader.Fail("a registered data asset type");
-                } else {
-                    object.release();
-                    asset->path_ = normalized;
-                    asset->SetName(std::filesystem::path(normalized).stem().string());
-                    loading_.emplace_back(asset);
-                    const auto fields = document.find("fields");
-                    if (fields != document.end()) {
-                        reader.SetScope(&scope, &*fields);
-                        if (reader.ReadFields(*asset, *info, *fields))
-                            result = asset;
-                    } else {
-                        result = asset;
-                    }
-                }
-            }
-        }
-    }
+    if (!document->is_object())
+        reader.Fail("a data asset {\"type\": name, \"fields\": {...}} or a template {\"entity\": {...}}");
+    else if (document->contains("entity"))
+        result = ReadTemplateAsset(normalized, std::move(*document), reader);
+    else
+        result = ReadDataAsset(normalized, *document, scope, reader);
+    if (!result)
+        return Error{std::move(error)};
     return result;
 }
 
-EntityTemplate* ContentLibrary::LoadTemplate(const std::string& path, std::string* error) {
-    std::string local;
-    std::string& message = error ? *error : local;
-    DataAsset* asset = LoadAsset(path, &message);
-    auto* tmpl = dynamic_cast<EntityTemplate*>(asset);
-    if (asset && !tmpl)
-        message = fmt::format("{}: expected a template file {{\"entity\": {{...}}}}, found a {} data asset",
-                              asset->Path(), TypeNameOf(*asset));
-    if (!tmpl && !error)
-        Log::Error("Template '{}' couldn't be loaded: {}", path, message);
-    return tmpl;
+DataAsset* ContentLibrary::ReadTemplateAsset(const std::string& normalized, json document,
+                                             FieldReader& reader) {
+    for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
+        if (it.key() != "entity") {
+            reflect::PathScope key(reader, it.key());
+            reader.FailKey("only \"entity\" in a template file");
+        }
+    }
+    if (!reader.HasError() && !document.at("entity").is_object()) {
+        reflect::PathScope key(reader, "entity");
+        reader.Fail("an entity object");
+    }
+    if (reader.HasError())
+        return nullptr;
+    auto tmpl = std::make_unique<EntityTemplate>(std::move(document));
+    static_cast<DataAsset&>(*tmpl).path_ = normalized;
+    tmpl->SetName(std::filesystem::path(normalized).stem().string());
+    DataAsset* result = tmpl.get();
+    loading_.push_back(std::move(tmpl));
+    return result;
+}
+
+const reflect::ClassInfo* ContentLibrary::FindDataAssetClass(const json& document, FieldReader& reader) {
+    for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
+        if (it.key() != "type" && it.key() != "fields") {
+            reflect::PathScope key(reader, it.key());
+            reader.FailKey("a key of a data asset (type, fields)");
+        }
+    }
+    if (reader.HasError())
+        return nullptr;
+    reflect::PathScope key(reader, "type");
+    const auto type = document.find("type");
+    if (type == document.end() || !type->is_string()) {
+        reader.Fail("a data asset type name");
+        return nullptr;
+    }
+    if (const auto ambiguous = reflect::TypeRegistry::Instance().Ambiguity(type->get<std::string>())) {
+        reader.Fail(*ambiguous);
+        return nullptr;
+    }
+    const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().Find(type->get<std::string>());
+    const bool isTemplate = info && info->type == typeid(EntityTemplate);
+    if (!info || info->isComponent || info->isStruct || isTemplate) {
+        reader.Fail("a registered data asset type");
+        return nullptr;
+    }
+    if (!info->create) {
+        reader.Fail("a data asset type that can be created (this one is abstract)");
+        return nullptr;
+    }
+    return info;
+}
+
+DataAsset* ContentLibrary::ReadDataAsset(const std::string& normalized, const json& document,
+                                         const IdScope& scope, FieldReader& reader) {
+    const reflect::ClassInfo* info = FindDataAssetClass(document, reader);
+    if (!info)
+        return nullptr;
+    std::unique_ptr<Object> object;
+    {
+        reflect::PathScope key(reader, "type");
+        try {
+            object = info->create();
+        } catch (const std::exception& e) {
+            reader.Fail(fmt::format("a data asset that can be built ({} threw: {})", info->name, e.what()));
+            return nullptr;
+        }
+    }
+    auto* asset = dynamic_cast<DataAsset*>(object.get());
+    if (!asset) {
+        reflect::PathScope key(reader, "type");
+        reader.Fail("a registered data asset type");
+        return nullptr;
+    }
+    object.release();
+    asset->path_ = normalized;
+    asset->SetName(std::filesystem::path(normalized).stem().string());
+    loading_.emplace_back(asset);
+    const auto fields = document.find("fields");
+    if (fields == document.end())
+        return asset;
+    reader.SetScope(&scope, &*fields);
+    return reader.ReadFields(*asset, *info, *fields) ? asset : nullptr;
+}
+
+Result<EntityTemplate*> ContentLibrary::LoadTemplate(const std::string& path) {
+    const Result<DataAsset*> asset = LoadAsset(path);
+    if (!asset)
+        return asset.failure();
+    if (auto* tmpl = dynamic_cast<EntityTemplate*>(*asset))
+        return tmpl;
+    return MakeError("{}: expected a template file {{\"entity\": {{...}}}}, found a {} data asset",
+                     (*asset)->Path(), TypeNameOf(**asset));
+}
+
+void ContentLibrary::LogLoadFailure(const std::string& path, const std::string& error) {
+    Log::Error("Data asset '{}' couldn't be loaded: {}", path, error);
 }
 
 void ContentLibrary::LogTypeMismatch(const std::string& path, const DataAsset& asset,
@@ -329,19 +333,18 @@ Entity* ContentLibrary::Instantiate(EntityTemplate* tmpl, Transform* parent) {
 }
 
 Entity* ContentLibrary::Instantiate(const std::string& templatePath, Transform* parent) {
-    EntityTemplate* tmpl = LoadTemplate(templatePath);
-    return tmpl ? Instantiate(tmpl, parent) : nullptr;
+    const Result<EntityTemplate*> tmpl = LoadTemplate(templatePath);
+    if (!tmpl) {
+        Log::Error("Template '{}' couldn't be loaded: {}", templatePath, tmpl.error());
+        return nullptr;
+    }
+    return Instantiate(*tmpl, parent);
 }
 
-bool ContentLibrary::ApplyFields(Object& object, const json& fields, const std::string& where,
-                                 std::string& error) {
-    error.clear();
+Status ContentLibrary::ApplyFields(Object& object, const json& fields, const std::string& where) {
     const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().ClassOf(object);
-    if (!info) {
-        error =
-            fmt::format("{}: expected an object of a registered class, got a {}", where, TypeNameOf(object));
-        return false;
-    }
+    if (!info)
+        return MakeError("{}: expected an object of a registered class, got a {}", where, TypeNameOf(object));
     IdScope scope;
     scope.file = where;
     scope.root = &fields;
@@ -353,14 +356,16 @@ bool ContentLibrary::ApplyFields(Object& object, const json& fields, const std::
                 scope.ids.emplace(entry->id, e);
         }
     }
+    std::string error;
     FieldReader reader(*this, error);
     reader.SetScope(&scope, &fields);
     try {
-        return reader.ReadFields(object, *info, fields);
+        if (reader.ReadFields(object, *info, fields))
+            return {};
     } catch (const std::exception& e) {
         error = fmt::format("{}: {}", where, e.what());
-        return false;
     }
+    return Error{std::move(error)};
 }
 
 json ContentLibrary::SaveScene(const Scene& scene) {

@@ -40,6 +40,7 @@
 
 #include "engine/content/DataAsset.h"
 #include "engine/content/EntityTemplate.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 class Entity;
@@ -48,9 +49,15 @@ class SceneManager;
 class Transform;
 }  // namespace engine
 
+namespace engine::reflect {
+struct ClassInfo;
+}  // namespace engine::reflect
+
 namespace engine::content {
 
 class EntityBuilder;
+class FieldReader;
+struct IdScope;
 
 class ContentLibrary {
   public:
@@ -67,8 +74,8 @@ class ContentLibrary {
 
     const std::filesystem::path& Root() const { return root_; }
 
-    // Reads build.json.
-    bool LoadBuildList(std::vector<std::string>& scenes, std::string& error);
+    // Reads build.json: the scene paths, normalised.
+    Result<std::vector<std::string>> LoadBuildList();
     // Makes this library the scene loader of `scenes` and hands it the build
     // list (a faulty build list is logged). The loader reports an error
     // instead of loading once this library is gone.
@@ -76,20 +83,21 @@ class ContentLibrary {
 
     // Builds the scene file at `path` into `scene`. On failure nothing this
     // call created remains.
-    bool LoadSceneInto(const std::string& path, Scene& scene, std::string& error);
+    Status LoadSceneInto(const std::string& path, Scene& scene);
     // The same for a description already in memory (the editor's undo
     // steps); `label` stands for the file name in messages.
-    bool LoadSceneFromJson(const nlohmann::json& document, const std::string& label, Scene& scene,
-                           std::string& error);
+    Status LoadSceneFromJson(const nlohmann::json& document, const std::string& label, Scene& scene);
 
     // The asset at `path`, loaded on first use and shared for the run; the
-    // library owns it. Template files load as EntityTemplate. Failures go to
-    // `error`, or to the log when `error` is null.
-    DataAsset* LoadAsset(const std::string& path, std::string* error = nullptr);
-    // LoadAsset as a T; a file of another type is logged and gives null.
+    // library owns it (never null on success). Template files load as
+    // EntityTemplate. Nothing is logged: the caller words the failure.
+    Result<DataAsset*> LoadAsset(const std::string& path);
+    // LoadAsset as a T, for game code: a failure or a file of another type is
+    // logged and gives null.
     template <typename T>
     T* Load(const std::string& path);
-    EntityTemplate* LoadTemplate(const std::string& path, std::string* error = nullptr);
+    // LoadAsset of a template file; another asset type is a failure.
+    Result<EntityTemplate*> LoadTemplate(const std::string& path);
 
     // A copy of the template under `parent` (a root of the active scene when
     // null), with components of its own. Creation hooks run once the whole
@@ -100,8 +108,7 @@ class ContentLibrary {
     // Reads `fields` into a registered object (tests, the editor). `where`
     // names the source in messages. References to entities resolve against
     // the ids of the object's scene as loaded.
-    bool ApplyFields(Object& object, const nlohmann::json& fields, const std::string& where,
-                     std::string& error);
+    Status ApplyFields(Object& object, const nlohmann::json& fields, const std::string& where);
 
     // The scene in the loader's format (the editor's save): template copies
     // come back as placements with the fields that differ as overrides.
@@ -114,8 +121,13 @@ class ContentLibrary {
 
   private:
     struct EntityInfo;
-    DataAsset* LoadAssetFile(const std::string& path, std::string& error);
-    DataAsset* ReadAssetFile(const std::string& normalized, std::string& error);
+    Result<DataAsset*> LoadAssetFile(const std::string& path);
+    Result<DataAsset*> ReadAssetFile(const std::string& normalized);
+    DataAsset* ReadTemplateAsset(const std::string& normalized, nlohmann::json document, FieldReader& reader);
+    const reflect::ClassInfo* FindDataAssetClass(const nlohmann::json& document, FieldReader& reader);
+    DataAsset* ReadDataAsset(const std::string& normalized, const nlohmann::json& document,
+                             const IdScope& scope, FieldReader& reader);
+    void LogLoadFailure(const std::string& path, const std::string& error);
     void LogTypeMismatch(const std::string& path, const DataAsset& asset, const std::string& wanted);
     void Remember(const EntityBuilder& builder);
     void ForgetDestroyed();
@@ -145,9 +157,12 @@ class ContentLibrary {
 
 template <typename T>
 T* ContentLibrary::Load(const std::string& path) {
-    DataAsset* asset = LoadAsset(path);
-    if (!asset)
+    const Result<DataAsset*> loaded = LoadAsset(path);
+    if (!loaded) {
+        LogLoadFailure(path, loaded.error());
         return nullptr;
+    }
+    DataAsset* asset = *loaded;
     if (auto* typed = dynamic_cast<T*>(asset))
         return typed;
     LogTypeMismatch(path, *asset, DemangledName(typeid(T)));

@@ -18,8 +18,6 @@ namespace {
 using nlohmann::json;
 using reflect::PathScope;
 
-constexpr int kLayerCount = 32;
-
 // "[i]" path segments, made once: every component and child pushes one.
 const std::string& Index(size_t i) {
     static std::vector<std::string> made;
@@ -154,12 +152,12 @@ Entity* EntityBuilder::PlaceTemplate(const json& node, IdScope& scope, Scene& sc
             reader_.Fail("the content path of a template");
             return nullptr;
         }
-        std::string nested;
-        tmpl = library_.LoadTemplate(path.get<std::string>(), &nested);
-        if (!tmpl) {
-            reader_.Fail(fmt::format("a template that loads ({})", nested));
+        const Result<EntityTemplate*> loaded = library_.LoadTemplate(path.get<std::string>());
+        if (!loaded) {
+            reader_.Fail(fmt::format("a template that loads ({})", loaded.error()));
             return nullptr;
         }
+        tmpl = *loaded;
         if (std::find(templateStack_.begin(), templateStack_.end(), tmpl->Path()) != templateStack_.end()) {
             reader_.Fail("a template that does not contain itself");
             return nullptr;
@@ -329,8 +327,9 @@ bool EntityBuilder::ReadEntityState(const json& node, Entity& entity) {
     }
     if (const auto layer = node.find("layer"); layer != node.end()) {
         PathScope s(reader_, "layer");
-        if (!layer->is_number_integer() || layer->get<int64_t>() < 0 || layer->get<int64_t>() >= kLayerCount)
-            return reader_.Fail(fmt::format("a layer number 0..{}", kLayerCount - 1));
+        if (!layer->is_number_integer() || layer->get<int64_t>() < 0 ||
+            layer->get<int64_t>() >= engine::kLayerCount)
+            return reader_.Fail(fmt::format("a layer number 0..{}", engine::kLayerCount - 1));
         entity.SetLayer(layer->get<int>());
     }
     if (const auto transform = node.find("transform"); transform != node.end()) {

@@ -184,11 +184,20 @@ bool FieldReader::ResolveObject(const json& value, const std::function<bool(cons
     const json& pathValue = value.at(key);
     if (!pathValue.is_string())
         return Fail(isAsset ? "the content path of a data asset" : "the content path of a template");
-    std::string nested;
-    DataAsset* asset = isAsset ? library_.LoadAsset(pathValue.get<std::string>(), &nested)
-                               : library_.LoadTemplate(pathValue.get<std::string>(), &nested);
-    if (!asset)
-        return Fail(fmt::format("{} that loads ({})", isAsset ? "a data asset" : "a template", nested));
+    const std::string path = pathValue.get<std::string>();
+    const auto load = [&]() -> Result<DataAsset*> {
+        if (isAsset)
+            return library_.LoadAsset(path);
+        const Result<EntityTemplate*> tmpl = library_.LoadTemplate(path);
+        if (!tmpl)
+            return tmpl.failure();
+        return *tmpl;
+    };
+    const Result<DataAsset*> loaded = load();
+    if (!loaded)
+        return Fail(
+            fmt::format("{} that loads ({})", isAsset ? "a data asset" : "a template", loaded.error()));
+    DataAsset* asset = *loaded;
     if (!isA(*asset))
         return Fail(fmt::format("a {}; that file holds a {}", typeName, TypeNameOf(*asset)));
     out = asset;

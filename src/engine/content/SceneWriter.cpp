@@ -273,18 +273,19 @@ const SceneWriter::EntitySnapshot* SceneWriter::FreshCopy(const std::string& tem
     if (const auto it = fresh_.find(templatePath); it != fresh_.end())
         return it->second.get();
     std::unique_ptr<EntitySnapshot>& slot = fresh_[templatePath];
-    std::string error;
-    EntityTemplate* tmpl = library_.LoadTemplate(templatePath, &error);
-    if (!tmpl) {
-        Log::Warning("Saving '{}': {}; its copies are written in full", scene_->Name(), error);
+    const Result<EntityTemplate*> loaded = library_.LoadTemplate(templatePath);
+    if (!loaded) {
+        Log::Warning("Saving '{}': {}; its copies are written in full", scene_->Name(), loaded.error());
         return nullptr;
     }
+    EntityTemplate* tmpl = *loaded;
     // A throwaway copy, built like any other and discarded before a single
     // hook runs, tells what the template gives each field.
     Scene scratch("template copy", std::string(), -1);
     {
         Runtime::ActivationBatch batch(Runtime::Current());
         batch.Discard();
+        std::string error;
         EntityBuilder builder(library_, error);
         Entity* root = builder.CreateCopy(*tmpl, scratch, nullptr);
         if (root && builder.ReadFields()) {

@@ -55,6 +55,12 @@ AtomicFileOps& Ops() {
     return ops ? *ops : AtomicFileOps::System();
 }
 
+// strerror's text, with the cause kept as the error's code.
+Error SystemFailure(const char* step, const std::filesystem::path& path, int cause) {
+    return Error{fmt::format("{} \"{}\": {}", step, path.string(), std::strerror(cause)),
+                 std::error_code(cause, std::generic_category())};
+}
+
 }  // namespace
 
 AtomicFileOps& AtomicFileOps::System() {
@@ -68,24 +74,20 @@ ScopedAtomicFileOps::~ScopedAtomicFileOps() {
     g_ops.store(previous_);
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
-                         std::string& error) {
+Status WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
+                           MissingFolders folders) {
     AtomicFileOps& ops = Ops();
     const std::filesystem::path dir = path.parent_path();
     std::error_code ec;
-    if (!dir.empty())
+    if (!dir.empty() && folders == MissingFolders::Create)
         std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = fmt::format("cannot create folder \"{}\": {}", dir.string(), ec.message());
-        return false;
-    }
+    if (ec)
+        return Error{fmt::format("cannot create folder \"{}\": {}", dir.string(), ec.message()), ec};
     std::filesystem::path temp = path;
     temp += ".tmp";
     int fd = -1;
-    if (const int cause = ops.Create(temp, fd); cause != 0) {
-        error = fmt::format("cannot create \"{}\": {}", temp.string(), std::strerror(cause));
-        return false;
-    }
+    if (const int cause = ops.Create(temp, fd); cause != 0)
+        return SystemFailure("cannot create", temp, cause);
     // Synced before the rename: otherwise a crash soon after could leave the
     // new name on a file whose bytes never reached the disk.
     int cause = size == 0 ? 0 : ops.Write(fd, data, size);
@@ -94,18 +96,16 @@ bool WriteFileAtomically(const std::filesystem::path& path, const void* data, si
     if (const int closed = ops.Close(fd); cause == 0)
         cause = closed;
     if (cause != 0) {
-        error = fmt::format("cannot write \"{}\": {}", temp.string(), std::strerror(cause));
         ops.Remove(temp);
-        return false;
+        return SystemFailure("cannot write", temp, cause);
     }
     if (const int renamed = ops.Rename(temp, path); renamed != 0) {
-        error = fmt::format("cannot replace \"{}\": {}", path.string(), std::strerror(renamed));
         ops.Remove(temp);
-        return false;
+        return SystemFailure("cannot replace", path, renamed);
     }
     // The rename itself is durable only once the folder is synced.
     ops.SyncFolder(dir);
-    return true;
+    return {};
 }
 
 }  // namespace engine

@@ -7,19 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
-// Creates missing folders. Returns false with `error` naming the file and
-// the cause; the target is then untouched.
-bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
-                         std::string& error);
-inline bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                                std::string& error) {
-    return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+// What a write into a folder that does not exist does.
+enum class MissingFolders {
+    Create,  // makes them first
+    Fail,    // fails like any other write ("cannot create ...: No such file or directory")
+};
+
+// Fails with a message naming the file and the cause; the target is then
+// untouched and no temporary is left. Any thread; concurrent writes of the
+// same path race on its temporary and are the caller's to avoid.
+Status WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
+                           MissingFolders folders = MissingFolders::Create);
+inline Status WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                                  MissingFolders folders = MissingFolders::Create) {
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), folders);
 }
-inline bool WriteFileAtomically(const std::filesystem::path& path, const std::string& text,
-                                std::string& error) {
-    return WriteFileAtomically(path, text.data(), text.size(), error);
+inline Status WriteFileAtomically(const std::filesystem::path& path, const std::string& text,
+                                  MissingFolders folders = MissingFolders::Create) {
+    return WriteFileAtomically(path, text.data(), text.size(), folders);
 }
 
 // The file operations the atomic writer is made of, so that a test can

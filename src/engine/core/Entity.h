@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -29,6 +30,8 @@ class Entity final : public Object {
     const std::string& Tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(const std::string& tag) const { return tag_ == tag; }
+    // 0 .. kLayerCount - 1 (see Layers.h); content refuses others, and a
+    // layer outside that range is in no mask.
     int Layer() const { return layer_; }
     void SetLayer(int layer) { layer_ = layer; }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/DestroyQueue.h"
 #include "engine/core/Entity.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -37,29 +38,13 @@ std::vector<Behaviour*> BehavioursOf(Entity* e) {
 }
 }  // namespace
 
-bool GuardedCall(const char* what, const Object* subject, const std::function<void()>& fn) {
-    try {
-        fn();
-        return true;
-    } catch (const std::exception& e) {
-        Log::Error("{} failed on '{}': {}", what, subject ? subject->Name() : std::string(), e.what());
-    } catch (...) {
-        Log::Error("{} failed on '{}': unknown exception", what, subject ? subject->Name() : std::string());
-    }
-    return false;
-}
-
 namespace {
 // Hook wrapper: logs "Type.Hook failed on 'entity': what".
 template <typename F>
 void CallHook(Behaviour* b, const char* hook, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error("{}.{} failed on '{}': {}", b->GetTypeName(), hook, b->GetEntity()->Name(), e.what());
-    } catch (...) {
-        Log::Error("{}.{} failed on '{}': unknown exception", b->GetTypeName(), hook, b->GetEntity()->Name());
-    }
+    Guard(std::forward<F>(f), [&] {
+        return fmt::format("{}.{} failed on '{}'", b->GetTypeName(), hook, b->GetEntity()->Name());
+    });
 }
 }  // namespace
 

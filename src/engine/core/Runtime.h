@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Guard.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/routine/Scheduler.h"
@@ -188,9 +189,5 @@ class Runtime {
     std::unordered_set<const Entity*> batchSet_;
     std::vector<Ref<Component>> batchComponents_;
 };
-
-// Calls `fn` and logs an exception escaping it as an error naming `what`;
-// returns false when it threw.
-bool GuardedCall(const char* what, const Object* subject, const std::function<void()>& fn);
 
 }  // namespace engine

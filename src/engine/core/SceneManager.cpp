@@ -90,16 +90,15 @@ bool SceneManager::LoadNow(const std::string& path) {
         return false;
     }
     auto scene = std::make_unique<Scene>(SceneNameFromPath(path), path, BuildIndexOf(path));
-    std::string error;
-    bool ok = false;
+    Status loaded;
     {
         Runtime::ActivationBatch batch(runtime_);
         try {
-            ok = loader_(path, *scene, error);
+            loaded = loader_(path, *scene);
         } catch (const std::exception& e) {
-            error = fmt::format("{}: {}", path, e.what());
+            loaded = MakeError("{}: {}", path, e.what());
         }
-        if (!ok) {
+        if (!loaded) {
             batch.Discard();
         } else {
             // Replace the old scenes before the new one's creation hooks run,
@@ -112,9 +111,9 @@ bool SceneManager::LoadNow(const std::string& path) {
             ++loadCount_;
         }
     }
-    if (!ok) {
+    if (!loaded) {
         Log::Error("Scene '{}' couldn't be loaded: {}", path,
-                   error.empty() ? "unknown content error" : error);
+                   loaded.error().empty() ? "unknown content error" : loaded.error());
         scene->DestroyAll();
         return false;
     }

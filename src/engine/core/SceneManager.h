@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -18,9 +19,9 @@ class SceneManager {
     explicit SceneManager(Runtime& runtime);
     ~SceneManager();
 
-    // Fills `scene` from the content at `path`. Returns false with a message
-    // naming the file, the JSON path and what was expected.
-    using Loader = std::function<bool(const std::string& path, Scene& scene, std::string& error)>;
+    // Fills `scene` from the content at `path`. Fails with a message naming
+    // the file, the JSON path and what was expected.
+    using Loader = std::function<Status(const std::string& path, Scene& scene)>;
     void SetLoader(Loader loader) { loader_ = std::move(loader); }
 
     void SetBuildList(std::vector<std::string> paths) { buildList_ = std::move(paths); }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/JsonError.h"
 #include "engine/input/Input.h"
 
@@ -89,23 +90,14 @@ std::optional<std::string> ReadEvent(const json& j, ScriptedEvent& event) {
 
 }  // namespace
 
-std::optional<std::string> ScriptedInput::Load(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return fmt::format("{}: cannot open the input script: {}", path.string(), std::strerror(errno));
-    std::string text;
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError)
-        return fmt::format("{}: cannot read the input script", path.string());
-    return Parse(text, path.string());
+Status ScriptedInput::Load(const std::filesystem::path& path) {
+    const Result<std::string> text = ReadFile(path);
+    if (!text)
+        return MakeError("{}: cannot open the input script: {}", path.string(), text.code().message());
+    return Parse(*text, path.string());
 }
 
-std::optional<std::string> ScriptedInput::Parse(std::string_view text, std::string_view sourceName) {
+Status ScriptedInput::Parse(std::string_view text, std::string_view sourceName) {
     std::vector<ScriptedEvent> events;
     size_t lineNumber = 0;
     while (!text.empty()) {
@@ -122,18 +114,18 @@ std::optional<std::string> ScriptedInput::Parse(std::string_view text, std::stri
         try {
             j = json::parse(line);
         } catch (const json::exception& e) {
-            return fmt::format("{}:{}: expected one JSON object per line ({})", sourceName, lineNumber,
-                               JsonErrorText(e.what()));
+            return MakeError("{}:{}: expected one JSON object per line ({})", sourceName, lineNumber,
+                             JsonErrorText(e.what()));
         }
         ScriptedEvent event;
         if (auto error = ReadEvent(j, event))
-            return fmt::format("{}:{}: {}", sourceName, lineNumber, *error);
+            return MakeError("{}:{}: {}", sourceName, lineNumber, *error);
         events.push_back(std::move(event));
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
     events_ = std::move(events);
-    return std::nullopt;
+    return {};
 }
 
 void ScriptedInput::Feed(int64_t frameIndex, InputState& state) const {

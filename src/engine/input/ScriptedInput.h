@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -35,11 +36,11 @@ struct ScriptedEvent {
 
 class ScriptedInput {
   public:
-    // Reads a script. On failure returns the error ("<file>:<line>: <what was
-    // expected>") and leaves the events already held untouched.
-    std::optional<std::string> Load(const std::filesystem::path& path);
+    // Reads a script. A failure ("<file>:<line>: <what was expected>")
+    // leaves the events already held untouched.
+    Status Load(const std::filesystem::path& path);
     // The same from text in memory; `sourceName` stands for the file in errors.
-    std::optional<std::string> Parse(std::string_view text, std::string_view sourceName);
+    Status Parse(std::string_view text, std::string_view sourceName);
 
     // Delivers the events of frame `frameIndex` to `state`. Call before the
     // state's BeginFrame for that frame, so the events show in it.

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/EngineContext.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/JsonError.h"
 #include "engine/core/Log.h"
 
@@ -151,100 +153,101 @@ bool Prefs::Open(const std::filesystem::path& dataDir) {
     return Load();
 }
 
-bool Prefs::Load() {
+namespace {
+
+using StoredValue = std::variant<int32_t, float, std::string>;
+
+// The file's JSON object: an empty one when there is no file yet. A failure
+// is the whole warning line.
+Result<json> ReadPrefsDocument(const std::filesystem::path& path) {
     std::error_code ec;
-    const auto status = std::filesystem::status(path_, ec);
+    const auto status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found)
-        return true;
-    if (ec) {
-        Log::Warning("Preferences file \"{}\" could not be read ({}); starting with empty preferences",
-                     path_.string(), ec.message());
-        return false;
-    }
-    if (status.type() != std::filesystem::file_type::regular) {
-        Log::Warning("Preferences file \"{}\" is not a regular file; starting with empty preferences",
-                     path_.string());
-        return false;
-    }
-
-    std::FILE* file = std::fopen(path_.c_str(), "rb");
-    if (!file) {
-        Log::Warning("Preferences file \"{}\" could not be opened ({}); starting with empty preferences",
-                     path_.string(), std::strerror(errno));
-        return false;
-    }
-    std::string text;
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        Log::Warning("Preferences file \"{}\" could not be read; starting with empty preferences",
-                     path_.string());
-        return false;
-    }
-
+        return json::object();
+    if (ec)
+        return MakeError("Preferences file \"{}\" could not be read ({}); starting with empty preferences",
+                         path.string(), ec.message());
+    if (status.type() != std::filesystem::file_type::regular)
+        return MakeError("Preferences file \"{}\" is not a regular file; starting with empty preferences",
+                         path.string());
+    const Result<std::string> text = ReadFile(path);
+    if (!text)
+        return MakeError("Preferences file \"{}\" could not be opened ({}); starting with empty preferences",
+                         path.string(), text.code().message());
     json root;
     try {
-        root = json::parse(text);
+        root = json::parse(*text);
     } catch (const json::exception& e) {
-        Log::Warning("Preferences file \"{}\" is damaged ({}); starting with empty preferences",
-                     path_.string(), JsonErrorText(e.what()));
-        return false;
+        return MakeError("Preferences file \"{}\" is damaged ({}); starting with empty preferences",
+                         path.string(), JsonErrorText(e.what()));
     }
-    if (!root.is_object()) {
-        Log::Warning(
+    if (!root.is_object())
+        return MakeError(
             "Preferences file \"{}\" is damaged (expected a JSON object of keys, found {}); starting with "
             "empty preferences",
-            path_.string(), root.type_name());
+            path.string(), root.type_name());
+    return root;
+}
+
+// One entry, {"int": n}, {"float": x} or {"string": s}; none for anything else.
+std::optional<StoredValue> ValueOfEntry(const json& entry) {
+    if (!entry.is_object() || entry.size() != 1)
+        return std::nullopt;
+    const auto member = entry.begin();
+    const std::string& type = member.key();
+    const json& value = member.value();
+    if (type == "int" && value.is_number_integer()) {
+        const bool inRange =
+            value.is_number_unsigned()
+                ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                      value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        if (!inRange)
+            return std::nullopt;
+        return static_cast<int32_t>(value.get<int64_t>());
+    }
+    if (type == "float") {
+        float f = 0;
+        if (!FloatFromJson(value, f))
+            return std::nullopt;
+        return f;
+    }
+    if (type == "string" && value.is_string())
+        return value.get<std::string>();
+    return std::nullopt;
+}
+
+void WarnSkippedEntries(const std::filesystem::path& path, const std::vector<std::string>& skipped) {
+    std::string names;
+    for (size_t i = 0; i < skipped.size() && i < 5; ++i) {
+        names += (i ? ", \"" : "\"") + skipped[i] + "\"";
+    }
+    if (skipped.size() > 5)
+        names += fmt::format(" and {} more", skipped.size() - 5);
+    Log::Warning(
+        "Preferences file \"{}\": skipped {} entries that are not {{\"int\": 32-bit whole number}}, "
+        "{{\"float\": number}} or {{\"string\": text}}: {}",
+        path.string(), skipped.size(), names);
+}
+
+}  // namespace
+
+bool Prefs::Load() {
+    const Result<json> root = ReadPrefsDocument(path_);
+    if (!root) {
+        Log::Warning(root.error());
         return false;
     }
-
     // A bad entry costs only itself: the rest of the store is kept.
     std::vector<std::string> skipped;
-    for (const auto& [key, entry] : root.items()) {
-        bool ok = entry.is_object() && entry.size() == 1;
-        if (ok) {
-            const auto member = entry.begin();
-            const std::string& type = member.key();
-            const json& value = member.value();
-            if (type == "int" && value.is_number_integer()) {
-                const bool inRange =
-                    value.is_number_unsigned()
-                        ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                        : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-                              value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
-                ok = inRange;
-                if (ok)
-                    values_[key] = static_cast<int32_t>(value.get<int64_t>());
-            } else if (type == "float") {
-                float f = 0;
-                ok = FloatFromJson(value, f);
-                if (ok)
-                    values_[key] = f;
-            } else if (type == "string" && value.is_string()) {
-                values_[key] = value.get<std::string>();
-            } else {
-                ok = false;
-            }
-        }
-        if (!ok)
+    for (const auto& [key, entry] : root->items()) {
+        if (std::optional<StoredValue> value = ValueOfEntry(entry))
+            values_[key] = std::move(*value);
+        else
             skipped.push_back(key);
     }
-    if (!skipped.empty()) {
-        std::string names;
-        for (size_t i = 0; i < skipped.size() && i < 5; ++i) {
-            names += (i ? ", \"" : "\"") + skipped[i] + "\"";
-        }
-        if (skipped.size() > 5)
-            names += fmt::format(" and {} more", skipped.size() - 5);
-        Log::Warning(
-            "Preferences file \"{}\": skipped {} entries that are not {{\"int\": 32-bit whole number}}, "
-            "{{\"float\": number}} or {{\"string\": text}}: {}",
-            path_.string(), skipped.size(), names);
-    }
+    if (!skipped.empty())
+        WarnSkippedEntries(path_, skipped);
     return true;
 }
 
@@ -340,14 +343,11 @@ bool Prefs::Flush() {
     }
     const std::string text = root.dump(2) + "\n";
 
-    std::string failure;
-    WriteFileAtomically(path_, text, failure);
-
-    if (!failure.empty()) {
+    if (const Status written = WriteFileAtomically(path_, text); !written) {
         // The store stays dirty and the next frame retries; one line per
         // failing stretch is enough.
         if (!writeFailureLogged_)
-            Log::Error("Preferences not saved: {}", failure);
+            Log::Error("Preferences not saved: {}", written.error());
         writeFailureLogged_ = true;
         return false;
     }

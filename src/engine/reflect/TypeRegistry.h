@@ -5,11 +5,14 @@
 // the editor all read this table; nothing is described twice.
 //
 //   class Mover : public Behaviour { float _speed = 1; Ref<Rigidbody> _body; ... };
-//   LIMBER_REFLECT(Mover, engine::Behaviour) {
+//   LIMBER_REFLECT_CLASS(Mover, engine::Behaviour);
+//   void Mover::Reflect(engine::reflect::Registrar<Mover>& r) {
 //       r.Field("_speed", &Mover::_speed);
 //       r.Get("_body", &Mover::_body);
 //       r.Method("Push", &Mover::Push);
 //   }
+//
+// (Reflect.h says how a class declares and registers itself.)
 //
 // Registration runs from static initialisers; executables link every module
 // whole so none is dropped. Nothing may be logged there (no sink exists yet),
@@ -36,7 +39,7 @@ class LoadContext;
 class SaveContext;
 
 // Shape of a marked or serialised member: one object, an array
-// (std::vector) or a generic list (reflect::List, see Marks.h).
+// (std::vector) or a generic list (reflect::List, see Codec.h).
 enum class Shape { Single, Array, List };
 
 enum class FieldKind {

@@ -38,7 +38,7 @@ class Camera final : public Behaviour {
     Color skyBottom{0.99f, 0.93f, 0.86f, 1.f};
     // Cameras draw in increasing depth; later ones paint over earlier ones.
     float depth = 0.f;
-    // Bit n set: entities on layer n are drawn.
+    // Bit n set: entities on layer n are drawn (a layer mask, see Layers.h).
     int cullingMask = -1;
 
     RenderTexture* TargetTexture() const;

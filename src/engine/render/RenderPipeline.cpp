@@ -520,6 +520,121 @@ struct RenderPipeline::Impl {
         else if (auto* ps = dynamic_cast<ParticleSystem*>(item.renderer))
             DrawParticles(*ps, m, camera, viewProjection);
     }
+
+    // The camera's GL state and its clear, on the bound target.
+    void BeginCamera(const Camera& camera) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        Clear(camera);
+    }
+
+    // The renderers on the camera's layers inside its frustum, split into
+    // opaque and translucent draws. A translucent mesh with a depth pre-pass
+    // is grouped with the rest of its hierarchy.
+    void CollectDrawItems(const Camera& camera, const Mat4& viewProjection, std::vector<DrawItem>& opaque,
+                          std::vector<DrawItem>& translucent) const {
+        const FrustumPlanes frustum = PlanesFromMatrix(viewProjection);
+        const Vec3 eye = camera.GetTransform().Position();
+        const Vec3 forward = camera.GetTransform().Forward();
+        for (size_t i = 0; i < renderers.size(); ++i) {
+            Renderer* r = renderers[i];
+            if (!MaskHasLayer(camera.cullingMask, r->GetEntity()->Layer()))
+                continue;
+            const Bounds bounds = r->WorldBounds();
+            if (!TestPlanesAABB(frustum, bounds))
+                continue;
+            DrawItem item;
+            item.renderer = r;
+            item.material = &r->DrawMaterial();
+            item.queue = item.material->EffectiveRenderQueue();
+            item.order = r->sortingOrder;
+            item.depth = glm::dot(bounds.center - eye, forward);
+            item.index = i;
+            if (item.material->IsTranslucent()) {
+                if (dynamic_cast<MeshRenderer*>(r) && item.material->DepthPrepass())
+                    item.group = r->GetTransform().Root()->GetEntity()->InstanceId();
+                translucent.push_back(item);
+            } else {
+                opaque.push_back(item);
+            }
+        }
+    }
+
+    // Front to back within each queue, so hidden pixels are skipped early.
+    void DrawOpaque(std::vector<DrawItem>& opaque, const Camera& camera, const Mat4& viewProjection) {
+        std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.queue != b.queue ? a.queue < b.queue : a.depth < b.depth;
+        });
+        for (const DrawItem& item : opaque)
+            Draw(item, camera, viewProjection);
+    }
+
+    // Hierarchies first gathered into one unit each (at their mean depth),
+    // then back to front. The units point into `translucent`, which must
+    // outlive them.
+    static std::vector<TranslucentUnit> SortTranslucent(const std::vector<DrawItem>& translucent) {
+        std::vector<TranslucentUnit> units;
+        std::unordered_map<int64_t, size_t> unitOfGroup;
+        for (const DrawItem& item : translucent) {
+            if (item.group != 0) {
+                auto [it, added] = unitOfGroup.emplace(item.group, units.size());
+                if (added) {
+                    units.push_back({{}, item.queue, item.order, 0.f, item.index, true});
+                }
+                TranslucentUnit& u = units[it->second];
+                u.items.push_back(&item);
+                u.queue = std::min(u.queue, item.queue);
+                u.order = std::max(u.order, item.order);
+            } else {
+                units.push_back({{&item}, item.queue, item.order, item.depth, item.index, false});
+            }
+        }
+        for (TranslucentUnit& u : units) {
+            if (!u.prepass)
+                continue;
+            float sum = 0;
+            for (const DrawItem* item : u.items)
+                sum += item->depth;
+            u.depth = sum / static_cast<float>(u.items.size());
+        }
+        std::stable_sort(units.begin(), units.end(), [](const TranslucentUnit& a, const TranslucentUnit& b) {
+            if (a.queue != b.queue)
+                return a.queue < b.queue;
+            if (a.order != b.order)
+                return a.order < b.order;
+            if (a.depth != b.depth)
+                return a.depth > b.depth;
+            return a.index < b.index;
+        });
+        return units;
+    }
+
+    // A grouped unit writes its depth first (colour off), so only its
+    // nearest surface blends. Returns how many units were grouped.
+    int DrawTranslucent(const std::vector<TranslucentUnit>& units, const Camera& camera,
+                        const Mat4& viewProjection) {
+        int groups = 0;
+        for (const TranslucentUnit& u : units) {
+            if (u.prepass) {
+                ++groups;
+                glDisable(GL_BLEND);
+                glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                glDepthMask(GL_TRUE);
+                for (const DrawItem* item : u.items)
+                    Draw(*item, camera, viewProjection, true);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            }
+            for (const DrawItem* item : u.items)
+                Draw(*item, camera, viewProjection);
+        }
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        return groups;
+    }
 };
 
 RenderPipeline::RenderPipeline()
@@ -577,14 +692,14 @@ void RenderPipeline::RenderFrame() {
     RenderTexture::SetActive(previousActive.Get());
 
     if (std::optional<std::filesystem::path> path = ScreenCapture::TakeRequest()) {
-        std::string error = "nothing has been rendered";
         std::unique_ptr<Texture2D> image = ScreenCapture::CaptureScreenshotAsTexture();
-        const bool written = image && ScreenCapture::WritePng(*image, *path, error);
-        ScreenCapture::SetLastResult(written);
+        const Status written =
+            image ? ScreenCapture::WritePng(*image, *path) : Status(Error{"nothing has been rendered"});
+        ScreenCapture::SetLastResult(written.ok());
         if (written)
             Log::Info("Screenshot written to {}", path->string());
         else
-            Log::Error("Screenshot not written: {}", error);
+            Log::Error("Screenshot not written: {}", written.error());
     }
     gl::CheckErrors("RenderFrame");
 }
@@ -597,105 +712,17 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         return;
     ++stats_.cameras;
     RenderTexture::SetActive(targetRef.Get());
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    impl.Clear(camera);
+    impl.BeginCamera(camera);
 
     const Mat4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
-    const FrustumPlanes frustum = PlanesFromMatrix(viewProjection);
-    const Vec3 eye = camera.GetTransform().Position();
-    const Vec3 forward = camera.GetTransform().Forward();
-
     std::vector<DrawItem> opaque, translucent;
-    for (size_t i = 0; i < impl.renderers.size(); ++i) {
-        Renderer* r = impl.renderers[i];
-        const int layer = r->GetEntity()->Layer();
-        if (layer < 0 || layer > 31 || !(static_cast<unsigned>(camera.cullingMask) & (1u << layer)))
-            continue;
-        const Bounds bounds = r->WorldBounds();
-        if (!TestPlanesAABB(frustum, bounds))
-            continue;
-        DrawItem item;
-        item.renderer = r;
-        item.material = &r->DrawMaterial();
-        item.queue = item.material->EffectiveRenderQueue();
-        item.order = r->sortingOrder;
-        item.depth = glm::dot(bounds.center - eye, forward);
-        item.index = i;
-        if (item.material->IsTranslucent()) {
-            if (dynamic_cast<MeshRenderer*>(r) && item.material->DepthPrepass())
-                item.group = r->GetTransform().Root()->GetEntity()->InstanceId();
-            translucent.push_back(item);
-        } else {
-            opaque.push_back(item);
-        }
-    }
+    impl.CollectDrawItems(camera, viewProjection, opaque, translucent);
 
     impl.PrepareSurface(camera, viewProjection);
-
-    // Opaque: front to back within each queue, so hidden pixels are skipped early.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.queue != b.queue ? a.queue < b.queue : a.depth < b.depth;
-    });
-    for (const DrawItem& item : opaque)
-        impl.Draw(item, camera, viewProjection);
+    impl.DrawOpaque(opaque, camera, viewProjection);
     impl.DrawBackground(camera);
-
-    // Translucent: gather hierarchies, then back to front.
-    std::vector<TranslucentUnit> units;
-    std::unordered_map<int64_t, size_t> unitOfGroup;
-    for (const DrawItem& item : translucent) {
-        if (item.group != 0) {
-            auto [it, added] = unitOfGroup.emplace(item.group, units.size());
-            if (added) {
-                units.push_back({{}, item.queue, item.order, 0.f, item.index, true});
-            }
-            TranslucentUnit& u = units[it->second];
-            u.items.push_back(&item);
-            u.queue = std::min(u.queue, item.queue);
-            u.order = std::max(u.order, item.order);
-        } else {
-            units.push_back({{&item}, item.queue, item.order, item.depth, item.index, false});
-        }
-    }
-    for (TranslucentUnit& u : units) {
-        if (!u.prepass)
-            continue;
-        float sum = 0;
-        for (const DrawItem* item : u.items)
-            sum += item->depth;
-        u.depth = sum / static_cast<float>(u.items.size());
-    }
-    std::stable_sort(units.begin(), units.end(), [](const TranslucentUnit& a, const TranslucentUnit& b) {
-        if (a.queue != b.queue)
-            return a.queue < b.queue;
-        if (a.order != b.order)
-            return a.order < b.order;
-        if (a.depth != b.depth)
-            return a.depth > b.depth;
-        return a.index < b.index;
-    });
-    stats_.translucentGroups = 0;
-    for (const TranslucentUnit& u : units) {
-        if (u.prepass) {
-            ++stats_.translucentGroups;
-            glDisable(GL_BLEND);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDepthMask(GL_TRUE);
-            for (const DrawItem* item : u.items)
-                impl.Draw(*item, camera, viewProjection, true);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        }
-        for (const DrawItem* item : u.items)
-            impl.Draw(*item, camera, viewProjection);
-    }
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    stats_.translucentGroups =
+        impl.DrawTranslucent(Impl::SortTranslucent(translucent), camera, viewProjection);
 
     // Canvases drawn for this camera belong to its image, before the hooks read it.
     if (CanvasPassSlot()) {

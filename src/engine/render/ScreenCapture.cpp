@@ -28,18 +28,18 @@ std::optional<std::filesystem::path> ScreenCapture::TakeRequest() {
 }
 
 namespace {
-std::optional<bool>& Result() {
+std::optional<bool>& LastWrite() {
     static std::optional<bool> result;
     return result;
 }
 }  // namespace
 
 std::optional<bool> ScreenCapture::LastResult() {
-    return Result();
+    return LastWrite();
 }
 
 void ScreenCapture::SetLastResult(bool written) {
-    Result() = written;
+    LastWrite() = written;
 }
 
 std::unique_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
@@ -55,13 +55,11 @@ std::unique_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
     return image;
 }
 
-bool ScreenCapture::WritePng(const Texture2D& image, const std::filesystem::path& path, std::string& error) {
+Status ScreenCapture::WritePng(const Texture2D& image, const std::filesystem::path& path) {
     const std::vector<uint8_t> png = image.EncodeToPNG();
-    if (png.empty()) {
-        error = "\"" + path.string() + "\": the image could not be encoded as PNG";
-        return false;
-    }
-    return WriteFileAtomically(path, png, error);
+    if (png.empty())
+        return Error{"\"" + path.string() + "\": the image could not be encoded as PNG"};
+    return WriteFileAtomically(path, png);
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 class Texture2D;
@@ -28,8 +30,8 @@ class ScreenCapture {
     // been rendered yet.
     static std::unique_ptr<Texture2D> CaptureScreenshotAsTexture();
 
-    // Encodes and writes atomically; false with `error` naming the file.
-    static bool WritePng(const Texture2D& image, const std::filesystem::path& path, std::string& error);
+    // Encodes and writes atomically; a failure names the file.
+    static Status WritePng(const Texture2D& image, const std::filesystem::path& path);
 };
 
 }  // namespace engine

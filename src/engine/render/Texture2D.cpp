@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderTexture.h"
 
@@ -124,17 +123,14 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     return out;
 }
 
-bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes, std::string* error) {
+Status Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = bytes.empty() ? nullptr
                                   : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w,
                                                           &h, &channels, 4);
-    if (!data) {
-        if (error)
-            *error = bytes.empty() ? "no image data"
-                                   : std::string("not a readable image (") + stbi_failure_reason() + ")";
-        return false;
-    }
+    if (!data)
+        return Error{bytes.empty() ? "no image data"
+                                   : std::string("not a readable image (") + stbi_failure_reason() + ")"};
     width_ = w;
     height_ = h;
     pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -144,22 +140,16 @@ bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes, std::string* error)
                     stride);
     stbi_image_free(data);
     dirty_ = true;
-    return true;
+    return {};
 }
 
-std::unique_ptr<Texture2D> Texture2D::LoadFile(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "\"" + path.string() + "\": cannot open the image file";
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+Result<std::unique_ptr<Texture2D>> Texture2D::LoadFile(const std::filesystem::path& path) {
+    const Result<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+    if (!bytes)
+        return Error{"\"" + path.string() + "\": cannot open the image file"};
     auto texture = std::make_unique<Texture2D>(1, 1);
-    std::string why;
-    if (!texture->LoadImage(bytes, &why)) {
-        error = "\"" + path.string() + "\": " + why;
-        return nullptr;
-    }
+    if (const Status decoded = texture->LoadImage(*bytes); !decoded)
+        return Error{"\"" + path.string() + "\": " + decoded.error()};
     texture->SetName(path.stem().string());
     return texture;
 }

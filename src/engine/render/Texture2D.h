@@ -4,11 +4,13 @@
 // upwards, the same orientation as screen pixels and rendered images.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Result.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Rect.h"
 
@@ -49,11 +51,11 @@ class Texture2D : public Object {
 
     // PNG bytes of the image (top row first, as the format wants).
     std::vector<uint8_t> EncodeToPNG() const;
-    // Replaces size and content with a decoded PNG or JPEG. Returns false and
-    // leaves the texture unchanged when the bytes are not a readable image.
-    bool LoadImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
-    // Reads an image file; null with `error` set when it cannot be read.
-    static std::unique_ptr<Texture2D> LoadFile(const std::filesystem::path& path, std::string& error);
+    // Replaces size and content with a decoded PNG or JPEG. Fails and leaves
+    // the texture unchanged when the bytes are not a readable image.
+    Status LoadImage(const std::vector<uint8_t>& bytes);
+    // Reads an image file; the failure names the file.
+    static Result<std::unique_ptr<Texture2D>> LoadFile(const std::filesystem::path& path);
 
     FilterMode filterMode = FilterMode::Bilinear;
     WrapMode wrapMode = WrapMode::Clamp;

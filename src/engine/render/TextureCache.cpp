@@ -123,10 +123,10 @@ Texture2D* TextureCache::Get(const std::string& name) {
     } else if (!IsContainedPath(name)) {
         Log::Error("Texture \"{}\": expected a path relative to the content folder, inside it", name);
     } else {
-        std::string error;
-        texture = Texture2D::LoadFile(s.root / name, error);
-        if (!texture)
-            Log::Error("Texture {}", error);
+        if (Result<std::unique_ptr<Texture2D>> loaded = Texture2D::LoadFile(s.root / name))
+            texture = std::move(*loaded);
+        else
+            Log::Error("Texture {}", loaded.error());
     }
     if (!texture) {
         s.failed.insert(name);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -87,15 +88,8 @@ void RoutineScheduler::Resume(const Waiter& w) {
     State& state = it->second;
     state.running = false;
     if (state.top.done()) {
-        if (auto error = state.top.promise().error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                Log::Error("Routine of '{}' failed: {}", state.ownerName, e.what());
-            } catch (...) {
-                Log::Error("Routine of '{}' failed: unknown exception", state.ownerName);
-            }
-        }
+        if (const std::exception_ptr& error = state.top.promise().error)
+            LogException(error, fmt::format("Routine of '{}' failed", state.ownerName));
         Finish(w.root);
     } else if (state.stopped) {
         Finish(w.root);
@@ -158,11 +152,12 @@ void RoutineScheduler::RunFrameStep() {
                 continue;
             }
             bool ready = false;
-            try {
-                ready = !p.predicate || p.predicate();
-            } catch (const std::exception& e) {
-                Log::Error("Routine of '{}' failed in its wait condition: {}", it->second.ownerName,
-                           e.what());
+            const bool asked = Guard([&] { ready = !p.predicate || p.predicate(); },
+                                     [&] {
+                                         return fmt::format("Routine of '{}' failed in its wait condition",
+                                                            it->second.ownerName);
+                                     });
+            if (!asked) {
                 Finish(p.waiter.root);
                 continue;
             }

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -117,14 +117,17 @@ std::string Journal::ToLine(const JournalEntry& entry) {
 
 std::vector<JournalEntry> Journal::ReadFile(const std::filesystem::path& path) {
     std::vector<JournalEntry> out;
-    std::ifstream in(path);
-    if (!in) {
+    const Result<std::string> text = engine::ReadFile(path);
+    if (!text) {
         Log::Warning("Event journal {} could not be read", path.string());
         return out;
     }
-    std::string line;
+    std::string_view rest = *text;
     int number = 0;
-    while (std::getline(in, line)) {
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         ++number;
         if (line.empty())
             continue;

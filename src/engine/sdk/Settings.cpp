@@ -1,11 +1,10 @@
 #include "engine/sdk/Settings.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine::sdk {
@@ -33,15 +32,13 @@ std::optional<Json> ReadJsonFile(const std::filesystem::path& file, bool require
         }
         return std::nullopt;
     }
-    std::ifstream in(file);
-    if (!in) {
+    const Result<std::string> text = ReadFile(file);
+    if (!text) {
         Log::Warning("{}: file could not be read; its settings were ignored", file.string());
         ok = false;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json j = Json::parse(text.str(), nullptr, false);
+    Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
         Log::Warning("{}: not valid JSON; its settings were ignored", file.string());
         ok = false;

@@ -2,10 +2,9 @@
 
 #include <stb_truetype.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 
@@ -31,31 +30,27 @@ Font* Font::Default(FontStyle style) {
     const std::filesystem::path path = style == FontStyle::Bold
                                            ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
                                            : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string error;
-    std::unique_ptr<Font> font = Load(path, error);
-    if (!font) {
-        Log::Error("Font not available, text will not show: {} (install fonts-dejavu-core)", error);
+    Result<std::unique_ptr<Font>> loaded = Load(path);
+    if (!loaded) {
+        Log::Error("Font not available, text will not show: {} (install fonts-dejavu-core)", loaded.error());
         failed[style] = true;
         return nullptr;
     }
-    Font* raw = font.get();
-    fonts.emplace(style, std::move(font));
+    Font* raw = loaded->get();
+    fonts.emplace(style, std::move(*loaded));
     return raw;
 }
 
-std::unique_ptr<Font> Font::Load(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "\"" + path.string() + "\": cannot open the font file";
-        return nullptr;
-    }
+Result<std::unique_ptr<Font>> Font::Load(const std::filesystem::path& path) {
+    Result<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+    if (!bytes)
+        return Error{"\"" + path.string() + "\": cannot open the font file"};
     std::unique_ptr<Font> f(new Font());
-    f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f->data_ = std::move(*bytes);
     f->info_ = std::make_unique<Info>();
     const int offset = f->data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&f->info_->font, f->data_.data(), offset)) {
-        error = "\"" + path.string() + "\": not a TrueType font";
-        return nullptr;
+        return Error{"\"" + path.string() + "\": not a TrueType font"};
     }
     f->scale_ = stbtt_ScaleForMappingEmToPixels(&f->info_->font, BakeSize);
     int ascent = 0, descent = 0, gap = 0;

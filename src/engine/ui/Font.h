@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/render/Rect.h"
 
 namespace engine {
@@ -41,7 +42,8 @@ class Font {
     // DejaVu Sans (regular or bold) from the system fonts; null (logged once)
     // when the file is missing or unreadable.
     static Font* Default(FontStyle style = FontStyle::Normal);
-    static std::unique_ptr<Font> Load(const std::filesystem::path& path, std::string& error);
+    // A TrueType file; the failure names the file.
+    static Result<std::unique_ptr<Font>> Load(const std::filesystem::path& path);
 
     // The glyph of a code point; missing ones fall back to U+FFFD, then '?'.
     const Glyph& GetGlyph(uint32_t codepoint);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "framework/di/InjectedMono.h"
@@ -89,15 +90,11 @@ void MonoDI::ClearAll() {
 void MonoDI::RunStep(InjectedMono* component, const char* step, void (InjectedMono::*call)()) {
     if (!component)
         return;
-    try {
-        (component->*call)();
-    } catch (const std::exception& e) {
-        engine::Log::Error("{}.{} failed on '{}': {}", component->GetTypeName(), step,
-                           component->GetEntity()->Name(), e.what());
-    } catch (...) {
-        engine::Log::Error("{}.{} failed on '{}': unknown exception", component->GetTypeName(), step,
-                           component->GetEntity()->Name());
-    }
+    engine::Guard([&] { (component->*call)(); },
+                  [&] {
+                      return fmt::format("{}.{} failed on '{}'", component->GetTypeName(), step,
+                                         component->GetEntity()->Name());
+                  });
 }
 
 void MonoDI::Start() {

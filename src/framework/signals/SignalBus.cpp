@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 namespace framework {
@@ -111,13 +112,8 @@ void SignalBus::Dispatch(const std::type_info& type, const void* data) {
             list->hasRemoved = true;
             continue;
         }
-        try {
-            entry.handler.Invoke(data);
-        } catch (const std::exception& e) {
-            engine::Log::Error("Signal handler {} failed: {}", entry.handler.Describe(), e.what());
-        } catch (...) {
-            engine::Log::Error("Signal handler {} failed: unknown exception", entry.handler.Describe());
-        }
+        engine::Guard([&] { entry.handler.Invoke(data); },
+                      [&] { return fmt::format("Signal handler {} failed", entry.handler.Describe()); });
     }
     if (--list->walking == 0)
         Settle(*list);

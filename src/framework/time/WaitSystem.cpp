@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 namespace framework {
@@ -31,13 +32,8 @@ engine::Routine WaitSystem::WaitFrameThenCall(engine::Action callBack) {
 
 void WaitSystem::ValidateAndInvokeCallBack(const engine::Action& callBack) {
     // Invoke skips a callback whose bound target is gone and runs free ones.
-    try {
-        callBack.Invoke();
-    } catch (const std::exception& e) {
-        engine::Log::Error("Wait callback on '{}' failed: {}", GetEntity()->Name(), e.what());
-    } catch (...) {
-        engine::Log::Error("Wait callback on '{}' failed: unknown exception", GetEntity()->Name());
-    }
+    engine::Guard([&] { callBack.Invoke(); },
+                  [&] { return fmt::format("Wait callback on '{}' failed", GetEntity()->Name()); });
 }
 
 }  // namespace framework

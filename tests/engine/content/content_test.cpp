@@ -226,8 +226,8 @@ TEST_F(ContentTest, SceneFieldsReferencesAndEntityStateResolve) {
     EXPECT_FALSE(p->_peer->Enabled());
     EXPECT_EQ(p->_marker.Get(), villain->GetComponent<ContentMarker>());
     EXPECT_EQ(p->_marker->weight, 9);
-    EXPECT_EQ(p->_config, lib.LoadAsset("assets/config.json"));
-    EXPECT_EQ(p->_spawn.Get(), lib.LoadTemplate("templates/enemy.json"));
+    EXPECT_EQ(p->_config, lib.LoadAsset("assets/config.json").value());
+    EXPECT_EQ(p->_spawn.Get(), lib.LoadTemplate("templates/enemy.json").value());
     EXPECT_TRUE(math::Approximately(p->offset, Vec3(0, 1, 0)));
     EXPECT_EQ(p->tint, Color(1, 0, 0, 128.f / 255.f));
     EXPECT_EQ(p->steps, (std::vector<int>{1, 2, 3}));
@@ -323,8 +323,8 @@ TEST_F(ContentTest, FailedInstantiationLeavesNothingBehind) {
 TEST_F(ContentTest, DataAssetsAreLoadedOncePerPathAndShared) {
     auto* config = lib.Load<ContentConfig>("assets/config.json");
     ASSERT_TRUE(config);
-    EXPECT_EQ(lib.LoadAsset("assets/config.json"), config);
-    EXPECT_EQ(lib.LoadAsset("./assets//config.json"), config);
+    EXPECT_EQ(lib.LoadAsset("assets/config.json").value(), config);
+    EXPECT_EQ(lib.LoadAsset("./assets//config.json").value(), config);
     EXPECT_EQ(config->Path(), "assets/config.json");
     EXPECT_FLOAT_EQ(config->speed, 2.5f);
     EXPECT_EQ(config->names, (std::vector<std::string>{"a", "b"}));
@@ -337,8 +337,10 @@ TEST_F(ContentTest, DataAssetsAreLoadedOncePerPathAndShared) {
     EXPECT_EQ(
         log->Count(LogLevel::Error, "Data asset 'assets/config.json' is a ContentConfig, not a ContentOther"),
         1);
-    EXPECT_EQ(lib.LoadTemplate("assets/config.json"), nullptr);
-    EXPECT_EQ(log->Count(LogLevel::Error, "assets/config.json: expected a template file"), 1);
+    const Result<EntityTemplate*> notATemplate = lib.LoadTemplate("assets/config.json");
+    EXPECT_FALSE(notATemplate);
+    EXPECT_EQ(notATemplate.error().rfind("assets/config.json: expected a template file", 0), 0u)
+        << notATemplate.error();
 }
 
 TEST_F(ContentTest, FailedAssetLoadCachesNothingOfIt) {
@@ -359,13 +361,13 @@ TEST_F(ContentTest, FailedAssetLoadCachesNothingOfIt) {
         // Asked twice it fails twice with the same message, rather than
         // handing out a half-read object the second time.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            std::string error;
-            EXPECT_EQ(lib.LoadAsset(path, &error), nullptr);
-            EXPECT_EQ(error, message);
+            const Result<DataAsset*> loaded = lib.LoadAsset(path);
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(loaded.error(), message);
         }
     }
     EXPECT_TRUE(log->Lines(LogLevel::Error).empty());  // the caller took the messages
-    EXPECT_EQ(lib.LoadAsset("assets/broken.json"), nullptr);
+    EXPECT_EQ(lib.Load<DataAsset>("assets/broken.json"), nullptr);
     EXPECT_EQ(log->Count(LogLevel::Error,
                          "Data asset 'assets/broken.json' couldn't be loaded: assets/broken.json:"),
               1);
@@ -516,18 +518,19 @@ TEST_F(ContentTest, BuildIndexLoadsOnlyScenesOfTheBuildList) {
 TEST_F(ContentTest, ApplyFieldsReadsIntoLiveObjectsWithTheSceneIds) {
     ASSERT_TRUE(rt.Scenes().LoadNow("scenes/first.json"));
     ContentProbe* hand = ProbeOf("Hand");
-    std::string error;
-    ASSERT_TRUE(
-        lib.ApplyFields(*hand, json{{"count", 12}, {"_target", {{"ref", "villain"}}}}, "inspector", error))
-        << error;
+    const Status applied =
+        lib.ApplyFields(*hand, json{{"count", 12}, {"_target", {{"ref", "villain"}}}}, "inspector");
+    ASSERT_TRUE(applied) << applied.error();
     EXPECT_EQ(hand->count, 12);
     EXPECT_EQ(hand->_target.Get(), Named("Villain"));
 
-    EXPECT_FALSE(lib.ApplyFields(*hand, json{{"steps", {1, "two"}}}, "inspector", error));
-    EXPECT_EQ(error, "inspector: steps[1]: expected an integer, got \"two\"");
-    EXPECT_FALSE(lib.ApplyFields(*hand, json{{"_config", {{"ref", "hero"}, {"asset", "assets/config.json"}}}},
-                                 "inspector", error));
-    EXPECT_EQ(error.rfind("inspector: _config: expected a reference:", 0), 0u) << error;
+    const Status badStep = lib.ApplyFields(*hand, json{{"steps", {1, "two"}}}, "inspector");
+    EXPECT_FALSE(badStep);
+    EXPECT_EQ(badStep.error(), "inspector: steps[1]: expected an integer, got \"two\"");
+    const Status twoForms = lib.ApplyFields(
+        *hand, json{{"_config", {{"ref", "hero"}, {"asset", "assets/config.json"}}}}, "inspector");
+    EXPECT_FALSE(twoForms);
+    EXPECT_EQ(twoForms.error().rfind("inspector: _config: expected a reference:", 0), 0u) << twoForms.error();
 }
 
 TEST_F(ContentTest, SaveSceneWritesCopiesAsPlacementsWithTheirDifferences) {
@@ -571,8 +574,8 @@ TEST_F(ContentTest, SavedScenesLoadBackTheSame) {
         ASSERT_TRUE(rt.Scenes().LoadNow(path));
         const json saved = lib.SaveScene(Active());
         Scene& copy = rt.Scenes().CreateScene("copy");
-        std::string error;
-        ASSERT_TRUE(lib.LoadSceneFromJson(saved, "saved", copy, error)) << error << "\n" << saved.dump(2);
+        const Status loaded = lib.LoadSceneFromJson(saved, "saved", copy);
+        ASSERT_TRUE(loaded) << loaded.error() << "\n" << saved.dump(2);
         EXPECT_EQ(lib.SaveScene(copy), saved);
         EXPECT_EQ(copy.RootEntities().size(), saved.at("entities").size());
     }
@@ -581,8 +584,8 @@ TEST_F(ContentTest, SavedScenesLoadBackTheSame) {
     ASSERT_TRUE(rt.Scenes().LoadNow("scenes/first.json"));
     const json saved = lib.SaveScene(Active());
     Scene& copy = rt.Scenes().CreateScene("copy");
-    std::string error;
-    ASSERT_TRUE(lib.LoadSceneFromJson(saved, "saved", copy, error)) << error;
+    const Status loaded = lib.LoadSceneFromJson(saved, "saved", copy);
+    ASSERT_TRUE(loaded) << loaded.error();
     hero = copy.RootEntities().at(0)->GetComponent<ContentProbe>();
     EXPECT_EQ(hero->_target.Get(), copy.RootEntities().at(1));
     EXPECT_EQ(hero->tint, Color(1, 0, 0, 128.f / 255.f));

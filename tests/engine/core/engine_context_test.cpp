@@ -45,7 +45,7 @@ TEST(EngineContextTest, TwoEnginesOneAfterTheOtherShareNothing) {
         heroOfFirst = scene.FindEntity("Hero");
         ASSERT_TRUE(heroOfFirst);
         entitiesOfFirst = scene.EntityCount();
-        configOfFirst = content::ContentLibrary::Current().LoadAsset("assets/config.json");
+        configOfFirst = content::ContentLibrary::Current().LoadAsset("assets/config.json").value();
         ASSERT_TRUE(configOfFirst);
         Prefs::Current().SetInt("seen", 1);
         Input::Current().OnKeyDown("space");
@@ -66,7 +66,7 @@ TEST(EngineContextTest, TwoEnginesOneAfterTheOtherShareNothing) {
     EXPECT_NE(scene.FindEntity("Watcher"), nullptr);
     EXPECT_GT(entitiesOfFirst, 0);
     // The second engine loads the asset afresh, in its own cache.
-    Ref<Object> configOfSecond(content::ContentLibrary::Current().LoadAsset("assets/config.json"));
+    Ref<Object> configOfSecond(content::ContentLibrary::Current().LoadAsset("assets/config.json").value());
     EXPECT_TRUE(configOfSecond);
     EXPECT_EQ(Prefs::Current().GetInt("seen", 0), 0);
     Input::Current().BeginFrame();

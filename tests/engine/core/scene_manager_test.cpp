@@ -46,20 +46,18 @@ struct SceneManagerTest : ::testing::Test {
         g_trace = &trace;
         // Builds a root with a child, each with a part, then ends as the
         // file name says.
-        rt.Scenes().SetLoader([this](const std::string& path, Scene& scene, std::string& error) {
+        rt.Scenes().SetLoader([this](const std::string& path, Scene& scene) -> engine::Status {
             Entity* root = Entity::Create(path + " root", &scene);
             root->AddComponent<Part>();
             Entity* child = Entity::Create(path + " child", &root->GetTransform());
             child->AddComponent<Part>();
             built.emplace_back(root);
             built.emplace_back(child);
-            if (path == "fails") {
-                error = "fails: entities[1]: expected a part that loads";
-                return false;
-            }
+            if (path == "fails")
+                return engine::Error{"fails: entities[1]: expected a part that loads"};
             if (path == "throws")
                 throw std::runtime_error("no pool left");
-            return true;
+            return {};
         });
         rt.Scenes().SetBuildList({"good", "fails", "throws"});
     }

@@ -156,7 +156,7 @@ TEST(Input, StaticAccessReadsTheCurrentState) {
 
 TEST(ScriptedInput, FeedsEachFrameItsEventsInFileOrder) {
     ScriptedInput script;
-    const auto error = script.Parse(
+    const auto parsed = script.Parse(
         "# a drag, then a key\r\n"
         "\n"
         "{\"frame\": 2, \"type\": \"down\", \"x\": 100, \"y\": 50}\r\n"
@@ -167,7 +167,7 @@ TEST(ScriptedInput, FeedsEachFrameItsEventsInFileOrder) {
         "{\"frame\": 4, \"type\": \"up\"}\n"
         "{\"frame\": 7, \"type\": \"key_up\", \"key\": \"space\"}",
         "drag.jsonl");
-    ASSERT_FALSE(error) << *error;
+    ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(script.Events().size(), 6u);
     EXPECT_EQ(script.LastFrame(), 7);
 
@@ -228,10 +228,10 @@ TEST(ScriptedInput, ErrorsNameTheFileTheLineAndWhatWasExpected) {
     for (const auto& [line, expected] : cases) {
         SCOPED_TRACE(line);
         ScriptedInput script;
-        ASSERT_FALSE(script.Parse(good, "earlier.jsonl"));
-        const auto error = script.Parse(good + line + "\n" + good, "s.jsonl");
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->rfind(expected, 0), 0u) << *error;
+        ASSERT_TRUE(script.Parse(good, "earlier.jsonl"));
+        const auto parsed = script.Parse(good + line + "\n" + good, "s.jsonl");
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().rfind(expected, 0), 0u) << parsed.error();
         // A failed load keeps what was there.
         EXPECT_EQ(script.Events().size(), 1u);
     }
@@ -239,9 +239,9 @@ TEST(ScriptedInput, ErrorsNameTheFileTheLineAndWhatWasExpected) {
 
 TEST(ScriptedInput, AMissingFileIsAnErrorNamingIt) {
     ScriptedInput script;
-    const auto error = script.Load("/nonexistent/limber/input.jsonl");
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("/nonexistent/limber/input.jsonl"), std::string::npos) << *error;
+    const auto loaded = script.Load("/nonexistent/limber/input.jsonl");
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().find("/nonexistent/limber/input.jsonl"), std::string::npos) << loaded.error();
     EXPECT_TRUE(script.Events().empty());
 }
 

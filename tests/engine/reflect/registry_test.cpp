@@ -226,8 +226,8 @@ TEST_F(QualifiedNamesTest, SameShortNameInTwoNamespacesLoadsUnderQualifiedNames)
              "fields": {"ropeLength": 2.5, "other": {"ref": "pose", "component": "pose_probe::LevelController"}}}]}
     ]})");
     Scene& loaded = runtime.Scenes().CreateScene("qualified");
-    std::string error;
-    ASSERT_TRUE(library.LoadSceneFromJson(scene, "qualified.json", loaded, error)) << error;
+    const engine::Status load = library.LoadSceneFromJson(scene, "qualified.json", loaded);
+    ASSERT_TRUE(load) << load.error();
     ASSERT_EQ(loaded.RootEntities().size(), 2u);
     auto* pose = loaded.RootEntities()[0]->GetComponent<pose_probe::LevelController>();
     auto* rope = loaded.RootEntities()[1]->GetComponent<rope_probe::LevelController>();
@@ -245,8 +245,9 @@ TEST_F(QualifiedNamesTest, SameShortNameInTwoNamespacesLoadsUnderQualifiedNames)
     const json shortName =
         json::parse(R"({"entities": [{"name": "Any", "components": [{"type": "LevelController"}]}]})");
     Scene& failed = runtime.Scenes().CreateScene("short");
-    EXPECT_FALSE(library.LoadSceneFromJson(shortName, "short.json", failed, error));
-    EXPECT_EQ(error,
+    const engine::Status shortLoad = library.LoadSceneFromJson(shortName, "short.json", failed);
+    EXPECT_FALSE(shortLoad);
+    EXPECT_EQ(shortLoad.error(),
               "short.json: entities[0].components[0].type: expected a registered component type, got "
               "\"LevelController\"");
 }

@@ -261,7 +261,7 @@ TEST_F(PixelTest, CameraRendersIntoATemporaryTextureReadInItsAfterRenderHook) {
     // The picture survives PNG both ways, pixel for pixel.
     const std::vector<uint8_t> png = captured->EncodeToPNG();
     Texture2D decoded(1, 1);
-    ASSERT_TRUE(decoded.LoadImage(png));
+    ASSERT_TRUE(decoded.LoadImage(png).ok());
     EXPECT_EQ(decoded.Width(), 40);
     EXPECT_EQ(decoded.Height(), 30);
     EXPECT_EQ(decoded.Pixels(), captured->Pixels());
@@ -281,9 +281,9 @@ TEST_F(PixelTest, ScreenshotRequestWritesThePngOfThatFrame) {
     ScreenCapture::CaptureScreenshot(path);
     Frames(1);
     EXPECT_EQ(ScreenCapture::LastResult(), std::optional<bool>(true));
-    std::string error;
-    std::unique_ptr<Texture2D> file = Texture2D::LoadFile(path, error);
-    ASSERT_TRUE(file) << error;
+    Result<std::unique_ptr<Texture2D>> loaded = Texture2D::LoadFile(path);
+    ASSERT_TRUE(loaded) << loaded.error();
+    std::unique_ptr<Texture2D> file = std::move(*loaded);
     EXPECT_EQ(file->Width(), width);
     EXPECT_TRUE(ColorNear(file->GetPixel(3, 3), {0, 1, 0, 1}));
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));

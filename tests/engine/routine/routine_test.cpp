@@ -67,6 +67,16 @@ Routine WaitUntilFlag(Events* ev, const bool* flag) {
     ev->Add("flag");
 }
 
+// Throws a std::exception or, with `plain`, something that is none.
+Routine WaitOnThrowingCondition(Events* ev, bool plain) {
+    co_await Until{[plain]() -> bool {
+        if (plain)
+            throw 7;
+        throw std::runtime_error("condition exploded");
+    }};
+    ev->Add("resumed");
+}
+
 struct RoutineTest : ::testing::Test {
     engine::EngineContext engine_;
     engine::Runtime& rt = engine_.GetRuntime();
@@ -187,6 +197,24 @@ TEST_F(RoutineTest, UntilResumesOnTheFirstFrameItsPredicateHolds) {
     flag = true;
     Frames(1);
     EXPECT_EQ(ev.list, std::vector<std::string>{"flag"});
+}
+
+TEST_F(RoutineTest, AThrowingWaitConditionEndsItsRoutineOnlyAndIsLogged) {
+    const std::vector<std::pair<bool, std::string>> cases = {
+        {false, "failed in its wait condition: condition exploded"},
+        {true, "failed in its wait condition: unknown exception"},
+    };
+    for (const auto& [plain, line] : cases) {
+        SCOPED_TRACE(line);
+        ScopedLogCapture log;
+        ev.list.clear();
+        host->StartRoutine(WaitOnThrowingCondition(&ev, plain));
+        host->StartRoutine(CountFrames(&ev, 2, "other"));
+        Frames(3);
+        EXPECT_EQ(ev.list, std::vector<std::string>{"other"});
+        EXPECT_EQ(log->Count(LogLevel::Error, line), 1);
+        EXPECT_EQ(rt.Routines().Count(), 0u);
+    }
 }
 
 TEST_F(RoutineTest, ZeroWaitLoopAdvancesOneFramePerIteration) {

@@ -74,9 +74,8 @@ class UiEventsTest : public ::testing::Test {
     void SetUp() override {
         Screen::SetSize(400, 300);
         Scene& scene = runtime.Scenes().CreateScene("ui");
-        std::string error;
-        ASSERT_TRUE(library.LoadSceneFromJson(nlohmann::json::parse(kScene), "ui.json", scene, error))
-            << error;
+        const Status loaded = library.LoadSceneFromJson(nlohmann::json::parse(kScene), "ui.json", scene);
+        ASSERT_TRUE(loaded) << loaded.error();
         counter = scene.FindEntity("Counter")->GetComponent<UiTestCounter>();
         button = scene.FindEntity("Button")->GetComponent<Button>();
         panel = scene.FindEntity("Panel");

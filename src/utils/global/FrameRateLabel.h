@@ -10,7 +10,7 @@
 #include "engine/reflect/Reflect.h"
 #include "engine/ui/Text.h"
 
-class FPSDisplay : public engine::Behaviour {
+class FrameRateLabel : public engine::Behaviour {
   public:
     float updateInterval = 0.5f;
     bool showMedian = false;
@@ -24,7 +24,7 @@ class FPSDisplay : public engine::Behaviour {
     void Start() override;
     void Update() override;
 
-    static void Reflect(engine::reflect::Registrar<FPSDisplay>& r);
+    static void Reflect(engine::reflect::Registrar<FrameRateLabel>& r);
 
   private:
     void EndWindow();

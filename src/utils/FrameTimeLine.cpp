@@ -1,4 +1,4 @@
-#include "utils/FPSDisplay.h"
+#include "utils/FrameTimeLine.h"
 
 #include <fmt/format.h>
 
@@ -8,17 +8,17 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
-LIMBER_REFLECT_CLASS(utils::FPSDisplay, engine::Behaviour);
+LIMBER_REFLECT_CLASS(utils::FrameTimeLine, engine::Behaviour);
 
 namespace utils {
 
-void FPSDisplay::Reflect(engine::reflect::Registrar<FPSDisplay>&) {}
+void FrameTimeLine::Reflect(engine::reflect::Registrar<FrameTimeLine>&) {}
 
-std::string FPSDisplay::Label() const {
+std::string FrameTimeLine::Label() const {
     return fmt::format("{:.1f} ms ({:.0f} fps)", deltaTime * 1000.f, 1.f / deltaTime);
 }
 
-void FPSDisplay::Start() {
+void FrameTimeLine::Start() {
     engine::Entity* overlay = engine::Entity::Create("FPS overlay", &GetTransform());
     engine::Canvas* canvas = overlay->AddComponent<engine::Canvas>();
     canvas->sortingOrder = 32767;  // over every other interface
@@ -33,11 +33,11 @@ void FPSDisplay::Start() {
     _label->alignment = engine::TextAnchor::UpperLeft;
 }
 
-void FPSDisplay::Update() {
+void FrameTimeLine::Update() {
     deltaTime += (engine::Time::UnscaledDeltaTime() - deltaTime) * 0.1f;
 }
 
-void FPSDisplay::LateUpdate() {
+void FrameTimeLine::LateUpdate() {
     if (!_label)
         return;
     // The line spans the screen; its height (and font size) is 2 % of the

@@ -1,4 +1,4 @@
-#include "utils/global/FPSDisplay.h"
+#include "utils/global/FrameRateLabel.h"
 
 #include <fmt/format.h>
 
@@ -8,25 +8,25 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Time.h"
 
-LIMBER_REFLECT_CLASS(FPSDisplay, engine::Behaviour);
+LIMBER_REFLECT_CLASS(FrameRateLabel, engine::Behaviour);
 
-void FPSDisplay::Reflect(engine::reflect::Registrar<FPSDisplay>& r) {
-    r.Field("updateInterval", &FPSDisplay::updateInterval);
-    r.Field("showMedian", &FPSDisplay::showMedian);
-    r.Field("medianLearnrate", &FPSDisplay::medianLearnrate);
+void FrameRateLabel::Reflect(engine::reflect::Registrar<FrameRateLabel>& r) {
+    r.Field("updateInterval", &FrameRateLabel::updateInterval);
+    r.Field("showMedian", &FrameRateLabel::showMedian);
+    r.Field("medianLearnrate", &FrameRateLabel::medianLearnrate);
 }
 
-void FPSDisplay::ResetMedianAndAverage() {
+void FrameRateLabel::ResetMedianAndAverage() {
     median = 0.f;
     average = 0.f;
 }
 
-void FPSDisplay::Start() {
+void FrameRateLabel::Start() {
     uguiText = GetComponent<engine::Text>();
     timeleft = updateInterval;
 }
 
-void FPSDisplay::Update() {
+void FrameRateLabel::Update() {
     const float dt = engine::Time::DeltaTime();
     if (!(dt > 0.f))
         return;
@@ -37,7 +37,7 @@ void FPSDisplay::Update() {
         EndWindow();
 }
 
-void FPSDisplay::EndWindow() {
+void FrameRateLabel::EndWindow() {
     currentFPS = accum / static_cast<float>(frames);
     average += (std::fabs(currentFPS) - average) * 0.1f;
     const float gap = currentFPS - median;

@@ -9,7 +9,7 @@
 
 namespace utils {
 
-class FPSDisplay : public engine::Behaviour {
+class FrameTimeLine : public engine::Behaviour {
   public:
     float deltaTime = 0.f;
 
@@ -20,7 +20,7 @@ class FPSDisplay : public engine::Behaviour {
     void Update() override;
     void LateUpdate() override;
 
-    static void Reflect(engine::reflect::Registrar<FPSDisplay>& r);
+    static void Reflect(engine::reflect::Registrar<FrameTimeLine>& r);
 
   private:
     engine::Ref<engine::Text> _label;

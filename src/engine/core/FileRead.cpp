@@ -1,0 +1,71 @@
+#include "engine/core/FileRead.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace engine {
+namespace {
+
+Error SystemFailure(const char* step, const std::filesystem::path& path, int cause) {
+    const std::error_code code(cause, std::generic_category());
+    return Error{fmt::format("{} \"{}\": {}", step, path.string(), code.message()), code};
+}
+
+// Closes on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+template <typename Bytes>
+Result<Bytes> ReadWhole(const std::filesystem::path& path, MissingFile missing) {
+    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) {
+        if (errno == ENOENT && missing == MissingFile::Empty)
+            return Bytes{};
+        return SystemFailure("cannot open", path, errno);
+    }
+    struct stat info {};
+    if (::fstat(in.fd, &info) != 0)
+        return SystemFailure("cannot read", path, errno);
+    if (!S_ISREG(info.st_mode))
+        return Error{fmt::format("cannot read \"{}\": not a regular file", path.string()),
+                     std::make_error_code(std::errc::invalid_argument)};
+
+    Bytes bytes;
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + 4096);  // the file grew since fstat
+        const ssize_t n = ::read(in.fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return SystemFailure("cannot read", path, errno);
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+}  // namespace
+
+Result<std::string> ReadFile(const std::filesystem::path& path, MissingFile missing) {
+    return ReadWhole<std::string>(path, missing);
+}
+
+Result<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path, MissingFile missing) {
+    return ReadWhole<std::vector<uint8_t>>(path, missing);
+}
+
+}  // namespace engine
