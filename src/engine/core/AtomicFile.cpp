@@ -11,6 +11,22 @@
 #include <fmt/format.h>
 
 namespace engine {
+
+int WriteFully(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 namespace {
 
 class SystemFileOps final : public AtomicFileOps {
@@ -19,20 +35,7 @@ class SystemFileOps final : public AtomicFileOps {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         return fd < 0 ? errno : 0;
     }
-    int Write(int fd, const void* data, size_t size) override {
-        const auto* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::write(fd, bytes, size);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            bytes += n;
-            size -= static_cast<size_t>(n);
-        }
-        return 0;
-    }
+    int Write(int fd, const void* data, size_t size) override { return WriteFully(fd, data, size); }
     int Sync(int fd) override { return ::fsync(fd) == 0 ? 0 : errno; }
     int Close(int fd) override { return ::close(fd) == 0 ? 0 : errno; }
     int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {

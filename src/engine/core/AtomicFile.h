@@ -11,6 +11,10 @@
 
 namespace engine {
 
+// Writes all of `data` to an open descriptor, through short writes and
+// interruptions. Returns 0, or the errno of the write that failed.
+int WriteFully(int fd, const void* data, size_t size);
+
 // What a write into a folder that does not exist does.
 enum class MissingFolders {
     Create,  // makes them first

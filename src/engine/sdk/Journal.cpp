@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -18,22 +19,6 @@ namespace {
 int64_t CurrentFrame() {
     Runtime* runtime = Runtime::Find();
     return runtime ? runtime->Time().frameCount : 0;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -78,9 +63,10 @@ void Journal::Append(const JournalEntry& entry) {
         return;
     // One write per line: appends of whole lines never interleave or tear
     // earlier lines.
-    if (!WriteAll(fd_, ToLine(entry) + "\n")) {
+    const std::string line = ToLine(entry) + "\n";
+    if (const int cause = WriteFully(fd_, line.data(), line.size()); cause != 0) {
         if (!writeFailureLogged_) {
-            Log::Error("Event journal {} could not be written: {}", path_.string(), std::strerror(errno));
+            Log::Error("Event journal {} could not be written: {}", path_.string(), std::strerror(cause));
             writeFailureLogged_ = true;
         }
     } else {
