@@ -6,9 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fmt/format.h>
+
+#include "engine/core/FileRead.h"
 
 namespace engine {
 
@@ -58,12 +59,6 @@ AtomicFileOps& Ops() {
     return ops ? *ops : AtomicFileOps::System();
 }
 
-// strerror's text, with the cause kept as the error's code.
-Error SystemFailure(const char* step, const std::filesystem::path& path, int cause) {
-    return Error{fmt::format("{} \"{}\": {}", step, path.string(), std::strerror(cause)),
-                 std::error_code(cause, std::generic_category())};
-}
-
 }  // namespace
 
 AtomicFileOps& AtomicFileOps::System() {
@@ -90,7 +85,7 @@ Status WriteFileAtomically(const std::filesystem::path& path, const void* data, 
     temp += ".tmp";
     int fd = -1;
     if (const int cause = ops.Create(temp, fd); cause != 0)
-        return SystemFailure("cannot create", temp, cause);
+        return FileFailure("cannot create", temp, cause);
     // Synced before the rename: otherwise a crash soon after could leave the
     // new name on a file whose bytes never reached the disk.
     int cause = size == 0 ? 0 : ops.Write(fd, data, size);
@@ -100,11 +95,11 @@ Status WriteFileAtomically(const std::filesystem::path& path, const void* data, 
         cause = closed;
     if (cause != 0) {
         ops.Remove(temp);
-        return SystemFailure("cannot write", temp, cause);
+        return FileFailure("cannot write", temp, cause);
     }
     if (const int renamed = ops.Rename(temp, path); renamed != 0) {
         ops.Remove(temp);
-        return SystemFailure("cannot replace", path, renamed);
+        return FileFailure("cannot replace", path, renamed);
     }
     // The rename itself is durable only once the folder is synced.
     ops.SyncFolder(dir);

@@ -7,12 +7,13 @@
 #include <cerrno>
 
 namespace engine {
-namespace {
 
-Error SystemFailure(const char* step, const std::filesystem::path& path, int cause) {
+Error FileFailure(const char* step, const std::filesystem::path& path, int cause) {
     const std::error_code code(cause, std::generic_category());
     return Error{fmt::format("{} \"{}\": {}", step, path.string(), code.message()), code};
 }
+
+namespace {
 
 // Closes on every way out.
 struct Descriptor {
@@ -29,11 +30,11 @@ Result<Bytes> ReadWhole(const std::filesystem::path& path, MissingFile missing) 
     if (in.fd < 0) {
         if (errno == ENOENT && missing == MissingFile::Empty)
             return Bytes{};
-        return SystemFailure("cannot open", path, errno);
+        return FileFailure("cannot open", path, errno);
     }
     struct stat info {};
     if (::fstat(in.fd, &info) != 0)
-        return SystemFailure("cannot read", path, errno);
+        return FileFailure("cannot read", path, errno);
     if (!S_ISREG(info.st_mode))
         return Error{fmt::format("cannot read \"{}\": not a regular file", path.string()),
                      std::make_error_code(std::errc::invalid_argument)};
@@ -48,7 +49,7 @@ Result<Bytes> ReadWhole(const std::filesystem::path& path, MissingFile missing) 
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return SystemFailure("cannot read", path, errno);
+            return FileFailure("cannot read", path, errno);
         }
         if (n == 0)
             break;

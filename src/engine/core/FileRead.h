@@ -22,6 +22,10 @@ enum class MissingFile {
     Empty,  // success with no bytes: a store that was never written
 };
 
+// `<step> "<path>": <system cause>`, with the cause (an errno) kept as the
+// error's code: the wording of every file failure of the engine.
+Error FileFailure(const char* step, const std::filesystem::path& path, int cause);
+
 Result<std::string> ReadFile(const std::filesystem::path& path, MissingFile missing = MissingFile::Fail);
 Result<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path,
                                            MissingFile missing = MissingFile::Fail);
