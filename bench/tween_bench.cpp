@@ -19,16 +19,18 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
-void* operator new(std::size_t size) {
+// Out of line: inlined into a caller, the replaced pair reads to the
+// compiler as malloc memory handed to a mismatched free.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
@@ -86,9 +88,11 @@ void BM_Tweens64k(benchmark::State& state) {
         ++frames;
         benchmark::ClobberMemory();
     }
+    // Read before the counters below allocate their own entries.
+    const long allocated = g_allocations.load() - before;
     state.counters["tweens"] = tweens.ActiveCount();
     state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames) : 0.0;
+        frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_Tweens64k)->Unit(benchmark::kMicrosecond);
 
