@@ -11,6 +11,7 @@
 
 #include "engine/app/Host.h"
 #include "engine/app/RenderLoop.h"
+#include "engine/app/StopSignal.h"
 #include "engine/app/Window.h"
 #include "engine/core/Log.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     // A closed standard output (the log read through `| head`) must not end
     // the run before its prefs are saved: writes there fail quietly instead.
     ::signal(SIGPIPE, SIG_IGN);
+    engine::app::InstallStopSignalHandlers();
 
     engine::app::HostOptions options;
     CLI::App cli{"Limber: a pose-puzzle game. Drag the figure's limbs onto the targets."};

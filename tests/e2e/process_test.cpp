@@ -186,8 +186,10 @@ TEST(GameProcess, FlagsOutOfRangeAreRefusedNotCoerced) {
 TEST(GameProcess, ASecondRunOnOneDataFolderIsRefusedAndTheFirstKeepsItsPrefs) {
     const TempDir data;
     const TempDir logs;
+    // Runs until it is told to stop, so it surely holds the folder while the
+    // second one tries.
     const pid_t first =
-        Start(LIMBER_EXECUTABLE, {"--headless", "--data-dir", data.Path().string(), "--frames", "20000"},
+        Start(LIMBER_EXECUTABLE, {"--headless", "--data-dir", data.Path().string(), "--frames", "1000000000"},
               logs.Path() / "first.txt");
     // Wait until the first run holds the folder.
     bool held = false;
@@ -206,7 +208,10 @@ TEST(GameProcess, ASecondRunOnOneDataFolderIsRefusedAndTheFirstKeepsItsPrefs) {
     EXPECT_NE(second.output.find("in use"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("ended with errors"), std::string::npos) << second.output;
 
+    // Told to stop, it ends its run as a spent budget does: saved, exit 0.
+    ::kill(first, SIGTERM);
     EXPECT_EQ(Wait(first), 0) << ReadAll(logs.Path() / "first.txt");
+    EXPECT_NE(ReadAll(logs.Path() / "first.txt").find("frames run"), std::string::npos);
     EXPECT_EQ(AttemptIn(data.Path()), 1) << "the refused run counted an attempt or tore the file";
     // Once the first is done, the folder is free again and the count goes on.
     EXPECT_EQ(Game(data.Path(), {"--frames", "200"}).code, 0);

@@ -4,6 +4,7 @@
 #include <map>
 #include <system_error>
 
+#include "engine/app/StopSignal.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Clock.h"
@@ -261,7 +262,7 @@ RunSummary Host::Run() {
         options_.frames.value_or(options_.headless ? HostOptions::DefaultHeadlessFrames : -1);
     EngineContext::Use use(*engine_);
     SceneManager& scenes = engine_->GetRuntime().Scenes();
-    while (!quitRequested_ && (budget < 0 || summary.frames < budget)) {
+    while (!quitRequested_ && !StopSignalled() && (budget < 0 || summary.frames < budget)) {
         StepFrame();
         ++summary.frames;
         // The first scene loads in the first frame; playing on without it
