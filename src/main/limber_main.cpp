@@ -13,6 +13,7 @@
 #include "engine/app/RenderLoop.h"
 #include "engine/app/StopSignal.h"
 #include "engine/app/Window.h"
+#include "engine/render/Screen.h"
 #include "engine/core/Log.h"
 
 // Leak checking in sanitizer builds: libdbus, which SDL opens while probing
@@ -49,6 +50,27 @@ const CLI::Validator kSeed(
     },
     "0..18446744073709551615");
 
+// "WIDTHxHEIGHT" in screen points, each 1..8192.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    auto number = [](const char* first, const char* last, int& out) {
+        const auto [end, ec] = std::from_chars(first, last, out);
+        return ec == std::errc{} && end == last && out >= 1 && out <= 8192;
+    };
+    return number(text.data(), text.data() + x, width) &&
+           number(text.data() + x + 1, text.data() + text.size(), height);
+}
+
+const CLI::Validator kSize(
+    [](std::string& text) -> std::string {
+        int w = 0, h = 0;
+        return ParseSize(text, w, h) ? std::string()
+                                     : "expected WIDTHxHEIGHT with each from 1 to 8192, got \"" + text + "\"";
+    },
+    "WIDTHxHEIGHT");
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +103,9 @@ int main(int argc, char** argv) {
         ->default_val(2)
         ->check(CLI::PositiveNumber)
         ->needs(screenshot);
+    std::string size;
+    cli.add_option("--size", size, "Window (or headless screen) size in points, e.g. 360x800 (default 540x960)")
+        ->check(kSize);
     cli.add_flag("--editor", options.editor, "Open the level editor");
     cli.add_option("--log-file", options.logFile, "Also write the log to this file");
     try {
@@ -105,10 +130,16 @@ int main(int argc, char** argv) {
     // A window when a display can show one; otherwise headless, saying so.
     // Headless runs render only for a screenshot, offscreen.
     std::unique_ptr<engine::app::Window> window;
+    engine::app::WindowOptions windowOptions;
+    if (!size.empty()) {
+        ParseSize(size, windowOptions.width, windowOptions.height);
+        // Without a window the screen maths still runs at the asked size.
+        engine::Screen::SetSize(windowOptions.width, windowOptions.height);
+    }
     if (!options.headless) {
         std::string error = "no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
         if (engine::app::Window::DisplayAvailable())
-            window = engine::app::Window::Create(engine::app::WindowOptions{}, error);
+            window = engine::app::Window::Create(windowOptions, error);
         if (!window) {
             engine::Log::Info("No window: {}; running headless", error);
             options.headless = true;
@@ -116,7 +147,7 @@ int main(int argc, char** argv) {
     }
     bool screenshotFailed = false;
     if (options.headless && !options.screenshot.empty()) {
-        engine::app::WindowOptions offscreen;
+        engine::app::WindowOptions offscreen = windowOptions;
         offscreen.offscreen = true;
         std::string error;
         window = engine::app::Window::Create(offscreen, error);
