@@ -133,6 +133,8 @@ class Entity final : public Object {
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // a new entity is an active root
+    // Built inside the open activation batch; cleared when it closes.
+    bool inActivationBatch_ = false;
 };
 
 template <typename T>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <unordered_set>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Clock.h"
@@ -136,22 +137,25 @@ Runtime::ActivationBatch::~ActivationBatch() {
         return;
     std::vector<Ref<Entity>> entities;
     std::vector<Ref<Component>> components;
-    std::unordered_set<const Entity*> inBatch;
     entities.swap(runtime_.batchEntities_);
     components.swap(runtime_.batchComponents_);
-    inBatch.swap(runtime_.batchSet_);
-    if (discard_)
-        return;
-    // Tops of the batch: entities whose parent was not built in it.
+    // Tops of the batch: entities whose parent was not built in it, read
+    // while the batch marks are still on.
     std::vector<Entity*> tops;
     for (const Ref<Entity>& ref : entities) {
         Entity* e = ref.Get();
         if (!e)
             continue;
         Transform* parent = e->GetTransform().Parent();
-        if (!parent || !inBatch.count(parent->GetEntity()))
+        if (!parent || !parent->GetEntity()->inActivationBatch_)
             tops.push_back(e);
     }
+    for (const Ref<Entity>& ref : entities) {
+        if (Entity* e = ref.Get())
+            e->inActivationBatch_ = false;
+    }
+    if (discard_)
+        return;
     if (tops.size() > 1) {
         // Scene loads build many roots: keep the scene's root order.
         Scene* scene = tops.front()->GetScene();
@@ -183,7 +187,7 @@ Runtime::ActivationBatch::~ActivationBatch() {
 void Runtime::OnEntityCreated(Entity* entity) {
     if (batchDepth_ > 0) {
         batchEntities_.emplace_back(entity);
-        batchSet_.insert(entity);
+        entity->inActivationBatch_ = true;
     }
 }
 
@@ -194,7 +198,7 @@ void Runtime::OnComponentAttached(Component* component) {
     b->registryIndex_ = nextRegistryIndex_++;
     ++liveBehaviours_;
     if (batchDepth_ > 0) {
-        if (!batchSet_.count(b->GetEntity()))
+        if (!b->GetEntity()->inActivationBatch_)
             batchComponents_.emplace_back(b);
         return;
     }

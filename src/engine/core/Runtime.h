@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Guard.h"
@@ -212,7 +211,6 @@ class Runtime {
 
     int batchDepth_ = 0;
     std::vector<Ref<Entity>> batchEntities_;
-    std::unordered_set<const Entity*> batchSet_;
     std::vector<Ref<Component>> batchComponents_;
 };
 
