@@ -56,6 +56,13 @@ Quat ParentRotation(const Transform& t) {
 
 }  // namespace
 
+FullBodyIK::~FullBodyIK() {
+    // OnDisable normally leaves first; this covers a component torn down
+    // without it, so the system never keeps a dangling solver.
+    if (system_)
+        system_->Remove(this);
+}
+
 IkLimb& FullBodyIK::Limb(BodyPart part) {
     return *Limbs()[static_cast<size_t>(part)];
 }

@@ -47,6 +47,8 @@ struct IkLimb {
 
 class FullBodyIK final : public Behaviour {
   public:
+    ~FullBodyIK() override;
+
     IkLimb leftArm;
     IkLimb rightArm;
     IkLimb leftLeg;
