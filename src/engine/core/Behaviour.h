@@ -7,12 +7,51 @@
 // An exception escaping a hook is logged and the frame goes on.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
+
+// The per-frame messages a behaviour class implements. The runtime keeps one
+// list per message with only the behaviours whose class overrides it, so a
+// frame costs nothing for the messages a script leaves at the default.
+enum FrameMessage : uint8_t {
+    kUpdateMessage = 1,
+    kFixedUpdateMessage = 2,
+    kLateUpdateMessage = 4,
+    kPostRenderMessage = 8,
+    kAllFrameMessages = 15,
+};
+
+class Behaviour;
+namespace detail {
+// A message counts as implemented unless T's nearest declaration of it is
+// Behaviour's own empty default. A member T declares out of reach
+// (protected or private) fails the test and so counts as implemented: the
+// safe side. Concepts, so an inaccessible member is a failed check and not
+// a compile error.
+#define LIMBER_DEFAULT_FRAME_MESSAGE(fn)  \
+    template <typename T>                 \
+    concept KeepsDefault##fn = requires { \
+        &T::fn;                           \
+    }                                     \
+    &&std::is_same_v<decltype(&T::fn), void (Behaviour::*)()>;
+LIMBER_DEFAULT_FRAME_MESSAGE(Update)
+LIMBER_DEFAULT_FRAME_MESSAGE(FixedUpdate)
+LIMBER_DEFAULT_FRAME_MESSAGE(LateUpdate)
+LIMBER_DEFAULT_FRAME_MESSAGE(OnPostRender)
+#undef LIMBER_DEFAULT_FRAME_MESSAGE
+template <typename T>
+constexpr uint8_t FrameMessagesOf() {
+    return (KeepsDefaultUpdate<T> ? 0 : kUpdateMessage) |
+           (KeepsDefaultFixedUpdate<T> ? 0 : kFixedUpdateMessage) |
+           (KeepsDefaultLateUpdate<T> ? 0 : kLateUpdateMessage) |
+           (KeepsDefaultOnPostRender<T> ? 0 : kPostRenderMessage);
+}
+}  // namespace detail
 
 class Behaviour : public Component {
   public:
@@ -48,6 +87,17 @@ class Behaviour : public Component {
     // Readable class name for logs.
     std::string GetTypeName() const;
 
+    // Which per-frame messages the runtime sends. Set from the class by
+    // whoever makes the behaviour knowing its class (AddComponent<T>, the
+    // content factory); one made any other way gets all of them. Valid from
+    // construction until the behaviour is attached: the runtime reads it once.
+    template <typename T>
+    void DeclareFrameMessagesOf() {
+        static_assert(std::is_base_of_v<Behaviour, T>);
+        frameMessages_ = detail::FrameMessagesOf<T>();
+    }
+    uint8_t FrameMessages() const { return frameMessages_; }
+
   private:
     friend class Runtime;
     friend class Entity;
@@ -56,7 +106,8 @@ class Behaviour : public Component {
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not since
     bool started_ = false;
     bool queuedForStart_ = false;
-    int64_t registryIndex_ = -1;
+    uint8_t frameMessages_ = kAllFrameMessages;
+    int64_t registryIndex_ = -1;  // creation order while registered, else -1
     std::vector<RoutineHandle> routines_;
 };
 

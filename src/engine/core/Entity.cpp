@@ -40,23 +40,27 @@ Entity* Entity::Create(std::string name, Transform* parent) {
     return e;
 }
 
-bool Entity::ActiveInHierarchy() const {
-    for (const Entity* e = this; e;
-         e = e->transform_->Parent() ? e->transform_->Parent()->GetEntity() : nullptr) {
-        if (!e->activeSelf_)
-            return false;
-    }
+bool Entity::RefreshActiveInHierarchy() {
+    const Transform* parent = transform_->Parent();
+    const bool now = activeSelf_ && (!parent || parent->GetEntity()->activeInHierarchy_);
+    if (now == activeInHierarchy_)
+        return false;
+    activeInHierarchy_ = now;
+    // A child whose own flag is off stays inactive either way; its subtree
+    // is left alone by the same test one level down.
+    for (Transform* child : transform_->Children())
+        child->GetEntity()->RefreshActiveInHierarchy();
     return true;
 }
 
 void Entity::SetActive(bool active) {
     if (activeSelf_ == active)
         return;
-    const bool before = ActiveInHierarchy();
     activeSelf_ = active;
-    const bool after = ActiveInHierarchy();
-    if (before != after)
-        Runtime::Current().OnActiveInHierarchyChanged(this, after);
+    // The whole subtree's flags are settled before any OnEnable/OnDisable
+    // runs, so a hook that reads another entity's state sees the new one.
+    if (RefreshActiveInHierarchy())
+        Runtime::Current().OnActiveInHierarchyChanged(this, activeInHierarchy_);
 }
 
 Component* Entity::AttachComponent(std::unique_ptr<Component> component) {

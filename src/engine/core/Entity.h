@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
@@ -36,8 +37,10 @@ class Entity final : public Object {
     void SetLayer(int layer) { layer_ = layer; }
 
     bool ActiveSelf() const { return activeSelf_; }
-    // It and every ancestor active.
-    bool ActiveInHierarchy() const;
+    // It and every ancestor active. Kept as a flag that SetActive and
+    // reparenting update for the subtree they change, so the per-frame
+    // searches never walk up the parents.
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     // Adds a component. Its creation hook (and OnEnable) run at once when the
@@ -47,6 +50,8 @@ class Entity final : public Object {
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        if constexpr (std::is_base_of_v<Behaviour, T>)
+            raw->template DeclareFrameMessagesOf<T>();
         AttachComponent(std::move(owned));
         return raw;
     }
@@ -116,6 +121,9 @@ class Entity final : public Object {
     Entity(std::string name, Scene* scene);
 
     void SetSceneRecursive(Scene* scene);
+    // Recomputes the flag from activeSelf_ and the parent's flag and pushes a
+    // change down the subtree; returns whether this entity's flag changed.
+    bool RefreshActiveInHierarchy();
 
     std::vector<std::unique_ptr<Component>> components_;
     Transform* transform_ = nullptr;
@@ -124,6 +132,7 @@ class Entity final : public Object {
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // a new entity is an active root
 };
 
 template <typename T>

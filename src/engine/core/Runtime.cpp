@@ -191,8 +191,7 @@ void Runtime::OnComponentAttached(Component* component) {
     auto* b = component->AsBehaviour();
     if (!b)
         return;
-    b->registryIndex_ = static_cast<int64_t>(registry_.size());
-    registry_.push_back(b);
+    b->registryIndex_ = nextRegistryIndex_++;
     ++liveBehaviours_;
     if (batchDepth_ > 0) {
         if (!batchSet_.count(b->GetEntity()))
@@ -232,6 +231,7 @@ void Runtime::ActivateBehaviour(Behaviour* b) {
     }
     if (b->enabled_ && !b->enableCalled_) {
         b->enableCalled_ = true;
+        SetReceiving(b, true);
         CallHook(b, "OnEnable", [b] { b->OnEnable(); });
         if (!b->started_ && !b->queuedForStart_) {
             b->queuedForStart_ = true;
@@ -244,6 +244,7 @@ void Runtime::DeactivateBehaviour(Behaviour* b) {
     b->StopAllRoutines();
     if (b->enableCalled_) {
         b->enableCalled_ = false;
+        SetReceiving(b, false);
         CallHook(b, "OnDisable", [b] { b->OnDisable(); });
     }
 }
@@ -276,9 +277,8 @@ void Runtime::OnBehaviourEnabledChanged(Behaviour* b) {
 void Runtime::Unregister(Behaviour* b) {
     if (b->registryIndex_ < 0)
         return;
-    const auto index = static_cast<size_t>(b->registryIndex_);
-    if (index < registry_.size() && registry_[index] == b)
-        registry_[index] = nullptr;
+    if (b->started_)
+        RemoveReceiver(b);
     b->registryIndex_ = -1;
     --liveBehaviours_;
 }
@@ -375,14 +375,82 @@ void Runtime::FlushDestroyed() {
 
 // --- the frame ------------------------------------------------------------
 
+namespace {
+constexpr uint8_t kSlotMessage[] = {kUpdateMessage, kFixedUpdateMessage, kLateUpdateMessage,
+                                    kPostRenderMessage};
+}  // namespace
+
 template <typename F>
-void Runtime::ForEachUpdating(F&& call) {
-    // By index: behaviours added during the pass are appended and, not having
-    // started, are skipped.
-    for (size_t i = 0; i < registry_.size(); ++i) {
-        Behaviour* b = registry_[i];
-        if (b && b->started_ && b->enabled_ && b->enableCalled_ && b->GetEntity()->ActiveInHierarchy())
-            call(b);
+void Runtime::ForEachReceiver(MessageSlot slot, F&& call) {
+    // By index: entries may be cleared during the walk (a behaviour
+    // destroyed now), never moved; new receivers wait in `pending`.
+    const std::vector<MessageList::Entry>& entries = receivers_[slot].entries;
+    ++walkingReceivers_;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].receiving)
+            call(entries[i].behaviour);
+    }
+    if (--walkingReceivers_ > 0)
+        return;
+    for (MessageList& list : receivers_) {
+        for (Behaviour* waiting : list.pending)
+            InsertReceiver(list, waiting);
+        list.pending.clear();
+    }
+}
+
+void Runtime::AddReceiver(Behaviour* b) {
+    for (int slot = 0; slot < kMessageSlotCount; ++slot) {
+        if (!(b->frameMessages_ & kSlotMessage[slot]))
+            continue;
+        if (walkingReceivers_ > 0)
+            receivers_[slot].pending.push_back(b);
+        else
+            InsertReceiver(receivers_[slot], b);
+    }
+}
+
+void Runtime::InsertReceiver(MessageList& list, Behaviour* b) {
+    // Behaviours mostly start in creation order, so this is an append.
+    auto& entries = list.entries;
+    auto at = entries.end();
+    if (!entries.empty() && entries.back().order > b->registryIndex_) {
+        at = std::lower_bound(entries.begin(), entries.end(), b->registryIndex_,
+                              [](const MessageList::Entry& e, int64_t order) { return e.order < order; });
+    }
+    entries.insert(at, {b->registryIndex_, b, b->enableCalled_});
+}
+
+Runtime::MessageList::Entry* Runtime::FindReceiver(MessageList& list, const Behaviour* b) {
+    auto it = std::lower_bound(list.entries.begin(), list.entries.end(), b->registryIndex_,
+                               [](const MessageList::Entry& e, int64_t order) { return e.order < order; });
+    return it != list.entries.end() && it->behaviour == b ? &*it : nullptr;
+}
+
+void Runtime::SetReceiving(Behaviour* b, bool receiving) {
+    if (!b->started_)
+        return;  // not listed yet; AddReceiver reads the state when it starts
+    for (int slot = 0; slot < kMessageSlotCount; ++slot) {
+        if (!(b->frameMessages_ & kSlotMessage[slot]))
+            continue;
+        if (MessageList::Entry* entry = FindReceiver(receivers_[slot], b))
+            entry->receiving = receiving;
+        // One still pending reads enableCalled_ when it is inserted.
+    }
+}
+
+void Runtime::RemoveReceiver(Behaviour* b) {
+    for (int slot = 0; slot < kMessageSlotCount; ++slot) {
+        if (!(b->frameMessages_ & kSlotMessage[slot]))
+            continue;
+        MessageList& list = receivers_[slot];
+        auto& pending = list.pending;
+        pending.erase(std::remove(pending.begin(), pending.end(), b), pending.end());
+        if (MessageList::Entry* entry = FindReceiver(list, b)) {
+            entry->behaviour = nullptr;
+            entry->receiving = false;
+            ++list.cleared;
+        }
     }
 }
 
@@ -398,6 +466,7 @@ void Runtime::RunStarts() {
             if (b->started_ || !b->IsActiveAndEnabled() || !b->enableCalled_)
                 continue;
             b->started_ = true;
+            AddReceiver(b);
             CallHook(b, "Start", [b] { b->Start(); });
         }
     }
@@ -414,7 +483,8 @@ void Runtime::RunFixedSteps() {
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
-        ForEachUpdating([](Behaviour* b) { CallHook(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
+        ForEachReceiver(kFixedUpdateSlot,
+                        [](Behaviour* b) { CallHook(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
         RunHooks(FramePhase::FixedStep);
         routines_.RunFixedStep();
         time_.inFixedStep = false;
@@ -437,17 +507,19 @@ void Runtime::RunPhase(FramePhase phase) {
             RunFixedSteps();  // runs the phase's hooks inside each step
             return;
         case FramePhase::Update:
-            ForEachUpdating([](Behaviour* b) { CallHook(b, "Update", [b] { b->Update(); }); });
+            ForEachReceiver(kUpdateSlot, [](Behaviour* b) { CallHook(b, "Update", [b] { b->Update(); }); });
             break;
         case FramePhase::Routines:
             routines_.RunFrameStep();
             break;
         case FramePhase::LateUpdate:
-            ForEachUpdating([](Behaviour* b) { CallHook(b, "LateUpdate", [b] { b->LateUpdate(); }); });
+            ForEachReceiver(kLateUpdateSlot,
+                            [](Behaviour* b) { CallHook(b, "LateUpdate", [b] { b->LateUpdate(); }); });
             break;
         case FramePhase::Render:
             RunHooks(phase);
-            ForEachUpdating([](Behaviour* b) { CallHook(b, "OnPostRender", [b] { b->OnPostRender(); }); });
+            ForEachReceiver(kPostRenderSlot,
+                            [](Behaviour* b) { CallHook(b, "OnPostRender", [b] { b->OnPostRender(); }); });
             return;
         case FramePhase::EndOfFrame:
             routines_.RunEndOfFrame();
@@ -483,17 +555,14 @@ void Runtime::Step(double dt) {
 }
 
 void Runtime::Compact() {
-    if (registry_.size() < 64 || static_cast<int64_t>(registry_.size()) < 2 * liveBehaviours_)
+    if (walkingReceivers_ > 0)
         return;
-    std::vector<Behaviour*> kept;
-    kept.reserve(static_cast<size_t>(liveBehaviours_));
-    for (Behaviour* b : registry_) {
-        if (!b)
+    for (MessageList& list : receivers_) {
+        if (list.cleared < 64 || list.cleared * 2 < list.entries.size())
             continue;
-        b->registryIndex_ = static_cast<int64_t>(kept.size());
-        kept.push_back(b);
+        std::erase_if(list.entries, [](const MessageList::Entry& e) { return e.behaviour == nullptr; });
+        list.cleared = 0;
     }
-    registry_.swap(kept);
 }
 
 }  // namespace engine

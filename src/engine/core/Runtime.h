@@ -151,8 +151,32 @@ class Runtime {
     void RunFixedSteps();
     void RunPhase(FramePhase phase);
     void RunHooks(FramePhase phase);
+    // One per-frame message's receivers: the started behaviours whose class
+    // implements it, in creation order (the order the frame calls them).
+    // Entries are cleared in place when a behaviour goes and swept by
+    // Compact; behaviours started while a walk of any list runs (a nested
+    // Step) wait in `pending` until the outermost walk returns.
+    struct MessageList {
+        struct Entry {
+            int64_t order;         // the behaviour's registryIndex_
+            Behaviour* behaviour;  // null once it went
+            // Mirrors the behaviour's enableCalled_ (OnEnable ran, OnDisable
+            // not since: enabled and active in the hierarchy), so a walk
+            // reads only this list and the receivers it calls.
+            bool receiving;
+        };
+        std::vector<Entry> entries;
+        std::vector<Behaviour*> pending;
+        size_t cleared = 0;
+    };
+    enum MessageSlot { kUpdateSlot, kFixedUpdateSlot, kLateUpdateSlot, kPostRenderSlot, kMessageSlotCount };
     template <typename F>
-    void ForEachUpdating(F&& call);
+    void ForEachReceiver(MessageSlot slot, F&& call);
+    void AddReceiver(Behaviour* b);
+    void InsertReceiver(MessageList& list, Behaviour* b);
+    void RemoveReceiver(Behaviour* b);
+    void SetReceiving(Behaviour* b, bool receiving);
+    MessageList::Entry* FindReceiver(MessageList& list, const Behaviour* b);
     void Compact();
 
     TimeState time_;
@@ -161,8 +185,10 @@ class Runtime {
     std::shared_ptr<VirtualClock> virtualClock_;
     double fixedAccumulator_ = 0.0;
 
-    std::vector<Behaviour*> registry_;  // null where a behaviour went
+    int64_t nextRegistryIndex_ = 0;
     int64_t liveBehaviours_ = 0;
+    std::array<MessageList, kMessageSlotCount> receivers_;
+    int walkingReceivers_ = 0;
     std::vector<Ref<Behaviour>> startQueue_;
 
     struct Hook {

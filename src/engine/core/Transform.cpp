@@ -49,6 +49,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                            parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
         Invalidate();
     }
+    self->RefreshActiveInHierarchy();
     const bool nowActive = self->ActiveInHierarchy();
     if (wasActive != nowActive)
         Runtime::Current().OnActiveInHierarchyChanged(self, nowActive);

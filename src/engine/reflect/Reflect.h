@@ -35,6 +35,7 @@
 // initialisers where registration runs.
 #include <type_traits>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -272,7 +273,12 @@ bool RegisterClass(const char* name, TypeRegistry& registry = TypeRegistry::Inst
     info.isComponent = std::is_base_of_v<Component, T>;
     info.isAbstract = std::is_abstract_v<T>;
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-        info.create = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
+        info.create = [] {
+            auto made = std::make_unique<T>();
+            if constexpr (std::is_base_of_v<Behaviour, T>)
+                made->template DeclareFrameMessagesOf<T>();
+            return std::unique_ptr<Object>(std::move(made));
+        };
     }
     info.cast = [](Object* o) -> void* { return o ? static_cast<void*>(dynamic_cast<T*>(o)) : nullptr; };
     ClassInfo* stored = registry.Add(std::move(info));

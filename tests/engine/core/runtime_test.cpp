@@ -219,3 +219,65 @@ TEST_F(RuntimeTest, AComponentThatHidesItsEntityInAwakeStartsOnceShown) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_lateCalls = 0;
+struct OnlyLate : Behaviour {
+    void LateUpdate() override { ++g_lateCalls; }
+};
+struct UpdatesInBase : Behaviour {
+    void Update() override { ++calls; }
+    int calls = 0;
+};
+struct InheritsUpdate : UpdatesInBase {};
+struct HidesItsFixedUpdate : Behaviour {
+    int calls = 0;
+
+  protected:
+    void FixedUpdate() override { ++calls; }
+};
+
+}  // namespace
+
+// The messages a class implements are read from the class itself: an
+// override anywhere below Behaviour counts, one out of reach counts (the
+// safe side), and what only Behaviour declares is never sent.
+static_assert(detail::FrameMessagesOf<OnlyLate>() == kLateUpdateMessage);
+static_assert(detail::FrameMessagesOf<InheritsUpdate>() == kUpdateMessage);
+static_assert(detail::FrameMessagesOf<HidesItsFixedUpdate>() == kFixedUpdateMessage);
+static_assert(detail::FrameMessagesOf<Behaviour>() == 0);
+
+TEST(RuntimeFrameMessages, EachMessageReachesTheClassesThatImplementIt) {
+    EngineContext engine;
+    Runtime& rt = engine.GetRuntime();
+    g_lateCalls = 0;
+    Entity* e = Entity::Create("e", static_cast<Scene*>(nullptr));
+    auto* late = e->AddComponent<OnlyLate>();
+    auto* inherited = e->AddComponent<InheritsUpdate>();
+    auto* hidden = e->AddComponent<HidesItsFixedUpdate>();
+    // Made without its class known: every message is sent.
+    auto* unknown = static_cast<InheritsUpdate*>(e->AttachComponent(std::make_unique<InheritsUpdate>()));
+    EXPECT_EQ(unknown->FrameMessages(), kAllFrameMessages);
+    EXPECT_EQ(late->FrameMessages(), kLateUpdateMessage);
+
+    for (int i = 0; i < 3; ++i)
+        rt.Step(0.02);
+    EXPECT_EQ(g_lateCalls, 3);
+    EXPECT_EQ(inherited->calls, 3);
+    EXPECT_EQ(unknown->calls, 3);
+    EXPECT_EQ(hidden->calls, 3);
+
+    // A receiver disabled, destroyed or re-enabled: the others go on, the
+    // destroyed one gets this frame's messages and none after it.
+    inherited->SetEnabled(false);
+    Ref<OnlyLate> lateRef(late);
+    Object::Destroy(late);
+    rt.Step(0.02);
+    EXPECT_FALSE(lateRef);
+    inherited->SetEnabled(true);
+    rt.Step(0.02);
+    EXPECT_EQ(g_lateCalls, 4);
+    EXPECT_EQ(inherited->calls, 4);
+    EXPECT_EQ(unknown->calls, 5);
+}
