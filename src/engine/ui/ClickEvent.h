@@ -13,21 +13,10 @@
 
 #include "engine/core/Action.h"
 #include "engine/core/Object.h"
+#include "engine/reflect/PersistentCall.h"
 #include "engine/reflect/Reflect.h"
 
 namespace engine {
-
-struct PersistentCall {
-    Ref<Object> target;
-    std::string method;
-    bool boolArgument = false;
-    int intArgument = 0;
-    float floatArgument = 0;
-    std::string stringArgument;
-    Ref<Object> objectArgument;
-
-    static void Reflect(reflect::Registrar<PersistentCall>& r);
-};
 
 class ClickEvent {
   public:
@@ -50,10 +39,6 @@ class ClickEvent {
     std::vector<Listener> listeners_;
     int nextId_ = 1;
 };
-
-// Calls one persistent call; false (logged) when its method cannot be found
-// or the call failed, true when it ran or its target is gone.
-bool InvokePersistentCall(const PersistentCall& call, const Object* source);
 
 }  // namespace engine
 
