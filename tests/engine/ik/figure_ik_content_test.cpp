@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/EngineContext.h"
@@ -71,33 +72,47 @@ TEST_F(FigureIkContentTest, TheTemplateWiresEveryLimbToItsBonesAndItsOwnGoal) {
     EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
 }
 
-TEST_F(FigureIkContentTest, TheMotionDemoDragsAHandThroughOverriddenGoalWiring) {
+TEST_F(FigureIkContentTest, TheMotionDemosHandsFollowGoalsWiredThroughOverrides) {
     ScopedLogCapture log;
     Scene& scene = rt.Scenes().CreateScene("motion_demo");
     const Status loaded = library.LoadSceneInto("scenes/motion_demo.json", scene);
     ASSERT_TRUE(loaded) << loaded.error();
-    auto* ik = scene.FindEntity("Figure")->GetComponent<FullBodyIK>();
-    Entity* drag = scene.FindEntity("LeftHandDrag");
-    ASSERT_NE(ik, nullptr);
-    ASSERT_NE(drag, nullptr);
-    EXPECT_EQ(ik->leftArm.goal.Get(), drag);
-    int reached = 0, stretched = 0;
+    // The dragged figure, and the turning silhouette whose goals turn with it.
+    auto* figure = scene.FindEntity("Figure")->GetComponent<FullBodyIK>();
+    auto* silhouette = scene.FindEntity("Silhouette")->GetComponent<FullBodyIK>();
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(silhouette, nullptr);
+    ASSERT_EQ(figure->leftArm.goal.Get(), scene.FindEntity("LeftHandDrag"));
+    ASSERT_EQ(silhouette->leftArm.goal.Get(), scene.FindEntity("SilhouetteLeftArmGoal"));
+    const Quat silhouetteStart = silhouette->GetTransform().Rotation();
+    struct Tally {
+        int reached = 0, stretched = 0;
+    } tallies[2];
     for (int frame = 0; frame < 240; ++frame) {
         Step();
-        const Vec3 hand = EndOf(*ik, BodyPart::LeftArm);
-        const Vec3 shoulder = ik->GetTransform().Find(ik->leftArm.end)->Parent()->Parent()->Position();
-        const Vec3 goal = drag->GetTransform().Position();
-        if (glm::length(hand - goal) < 1e-4f) {
-            ++reached;
-        } else {
-            // Out of reach: straight at the goal.
-            ++stretched;
-            EXPECT_NEAR(glm::length(hand - shoulder), 0.52f, 1e-4f) << "frame " << frame;
-            EXPECT_GT(glm::dot(glm::normalize(hand - shoulder), glm::normalize(goal - shoulder)), 0.9999f);
+        const FullBodyIK* iks[] = {figure, silhouette};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(iks[i]->GetEntity()->Name() + " at frame " + std::to_string(frame));
+            const Vec3 hand = EndOf(*iks[i], BodyPart::LeftArm);
+            const Vec3 shoulder =
+                iks[i]->GetTransform().Find(iks[i]->leftArm.end)->Parent()->Parent()->Position();
+            const Vec3 goal = iks[i]->leftArm.goal->GetTransform().Position();
+            if (glm::length(hand - goal) < 1e-4f) {
+                ++tallies[i].reached;
+            } else {
+                // Out of reach: straight at the goal.
+                ++tallies[i].stretched;
+                EXPECT_NEAR(glm::length(hand - shoulder), 0.52f, 1e-4f);
+                EXPECT_GT(glm::dot(glm::normalize(hand - shoulder), glm::normalize(goal - shoulder)),
+                          0.9999f);
+            }
         }
     }
-    // The scripted drag spends time both within reach and beyond it.
-    EXPECT_GT(reached, 60);
-    EXPECT_GT(stretched, 10);
+    // The scripted drag spends time both within reach and beyond it; the
+    // silhouette's poses are within reach throughout.
+    EXPECT_GT(tallies[0].reached, 60);
+    EXPECT_GT(tallies[0].stretched, 10);
+    EXPECT_EQ(tallies[1].reached, 240);
+    EXPECT_GT(math::Angle(silhouetteStart, silhouette->GetTransform().Rotation()), 30.f);
     EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
 }

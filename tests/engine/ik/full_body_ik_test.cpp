@@ -232,6 +232,13 @@ TEST_F(FullBodyIkTest, LimbsWithoutAUsableGoalAreLeftAlone) {
     const std::vector<Quat> after = LocalRotations();
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_LT(math::Angle(before[i], after[i]), 1e-3f) << kBones[i].name;
+    // A goal that is no position at all (a NaN from a broken drag) is
+    // ignored, not spread through the skeleton.
+    ik->rightArm.weight = 1.f;
+    SetGoal(BodyPart::RightArm, Vec3{std::nanf(""), 1.f, 0.f});
+    Step();
+    EXPECT_LT(math::Angle(before[6], Bone("RightUpperArm").LocalRotation()), 1e-3f);
+    EXPECT_TRUE(Finite(End(BodyPart::RightArm)));
     EXPECT_FALSE(ik->HasChain(BodyPart::RightLeg));
     EXPECT_TRUE(
         log->Contains("rightLeg has no two-bone chain ending at 'Hips/RightUpperLeg/NoSuchShin/RightFoot'"));
