@@ -1,14 +1,19 @@
 // limber: the game. Plays in a window by default; headless runs (tests,
 // benchmarks, the autoplay demo) simulate time at a fixed frame rate.
+#include <signal.h>
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "engine/app/Host.h"
 #include "engine/app/RenderLoop.h"
+#include "engine/app/StopSignal.h"
 #include "engine/app/Window.h"
+#include "engine/render/Screen.h"
 #include "engine/core/Log.h"
 
 // Leak checking in sanitizer builds: libdbus, which SDL opens while probing
@@ -18,26 +23,89 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
 
+namespace {
+
+// Finite and above zero: NaN passes every comparison-based check, and an
+// infinite or negative frame time stops time or runs it backwards.
+const CLI::Validator kFrameTime(
+    [](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+            value <= 0)
+            return "expected a frame time in seconds, a finite number above 0, got \"" + text + "\"";
+        return {};
+    },
+    "SECONDS > 0");
+
+// The whole text as a number 0 to 2^64 - 1: no sign, no blank, nothing
+// wrapped round.
+const CLI::Validator kSeed(
+    [](std::string& text) -> std::string {
+        uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
+            return "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"";
+        return {};
+    },
+    "0..18446744073709551615");
+
+// "WIDTHxHEIGHT" in screen points, each 1..8192.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    auto number = [](const char* first, const char* last, int& out) {
+        const auto [end, ec] = std::from_chars(first, last, out);
+        return ec == std::errc{} && end == last && out >= 1 && out <= 8192;
+    };
+    return number(text.data(), text.data() + x, width) &&
+           number(text.data() + x + 1, text.data() + text.size(), height);
+}
+
+const CLI::Validator kSize(
+    [](std::string& text) -> std::string {
+        int w = 0, h = 0;
+        return ParseSize(text, w, h) ? std::string()
+                                     : "expected WIDTHxHEIGHT with each from 1 to 8192, got \"" + text + "\"";
+    },
+    "WIDTHxHEIGHT");
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // A closed standard output (the log read through `| head`) must not end
+    // the run before its prefs are saved: writes there fail quietly instead.
+    ::signal(SIGPIPE, SIG_IGN);
+    engine::app::InstallStopSignalHandlers();
+
     engine::app::HostOptions options;
     CLI::App cli{"Limber: a pose-puzzle game. Drag the figure's limbs onto the targets."};
     cli.add_flag("--headless", options.headless, "Run without a window, on simulated time");
     int64_t frames = -1;
-    cli.add_option("--frames", frames, "Number of frames to run (headless default: 600)");
+    cli.add_option("--frames", frames, "Number of frames to run (headless default: 600)")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--fixed-dt", options.fixedDt, "Frame time of headless runs in seconds")
         ->default_val(1.0 / 60.0)
-        ->check(CLI::PositiveNumber);
+        ->check(kFrameTime);
     cli.add_option("--autoplay", options.autoplayLevels, "Play levels by themselves (optionally: how many)")
         ->expected(0, 1);
     cli.add_option("--input", options.inputFile, "Scripted pointer and key events by frame (JSON lines)");
     cli.add_option("--remote", options.remote, "Remote configuration value KEY=VALUE (repeatable)");
     cli.add_option("--ads", options.ads, "Advert stand-in settings KEY=VALUE,...");
-    cli.add_option("--seed", options.seed, "Seed of the random generator");
+    cli.add_option("--seed", options.seed, "Seed of the random generator")->check(kSeed);
     cli.add_option("--data-dir", options.dataDir, "User data folder (default: $XDG_DATA_HOME/limber)");
     cli.add_option("--content", options.contentDir, "Content folder")->check(CLI::ExistingDirectory);
     cli.add_option("--scene", options.scene, "Start from this scene (path inside the content folder)");
-    cli.add_option("--screenshot", options.screenshot, "Write a PNG of frame --at-frame to this file");
-    cli.add_option("--at-frame", options.screenshotFrame, "Frame of the screenshot")->default_val(2);
+    CLI::Option* screenshot =
+        cli.add_option("--screenshot", options.screenshot, "Write a PNG of frame --at-frame to this file");
+    cli.add_option("--at-frame", options.screenshotFrame, "Frame of the screenshot (from 1)")
+        ->default_val(2)
+        ->check(CLI::PositiveNumber)
+        ->needs(screenshot);
+    std::string size;
+    cli.add_option("--size", size, "Window (or headless screen) size in points, e.g. 360x800 (default 540x960)")
+        ->check(kSize);
     cli.add_flag("--editor", options.editor, "Open the level editor");
     cli.add_option("--log-file", options.logFile, "Also write the log to this file");
     try {
@@ -46,7 +114,7 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     options.autoplay = cli.count("--autoplay") > 0;
-    if (frames >= 0)
+    if (cli.count("--frames") > 0)
         options.frames = frames;
 
     auto console = std::make_shared<engine::ConsoleSink>();
@@ -62,10 +130,16 @@ int main(int argc, char** argv) {
     // A window when a display can show one; otherwise headless, saying so.
     // Headless runs render only for a screenshot, offscreen.
     std::unique_ptr<engine::app::Window> window;
+    engine::app::WindowOptions windowOptions;
+    if (!size.empty()) {
+        ParseSize(size, windowOptions.width, windowOptions.height);
+        // Without a window the screen maths still runs at the asked size.
+        engine::Screen::SetSize(windowOptions.width, windowOptions.height);
+    }
     if (!options.headless) {
         std::string error = "no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
         if (engine::app::Window::DisplayAvailable())
-            window = engine::app::Window::Create(engine::app::WindowOptions{}, error);
+            window = engine::app::Window::Create(windowOptions, error);
         if (!window) {
             engine::Log::Info("No window: {}; running headless", error);
             options.headless = true;
@@ -73,7 +147,7 @@ int main(int argc, char** argv) {
     }
     bool screenshotFailed = false;
     if (options.headless && !options.screenshot.empty()) {
-        engine::app::WindowOptions offscreen;
+        engine::app::WindowOptions offscreen = windowOptions;
         offscreen.offscreen = true;
         std::string error;
         window = engine::app::Window::Create(offscreen, error);
@@ -83,11 +157,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    int code = 0;
+    engine::app::RunSummary summary;
+    bool shownInWindow = false;
     {
         engine::app::Host host(options);
         if (!host.Init()) {
-            code = 1;
+            summary = host.Run();  // not initialised: a failed summary saying why
+            if (window) {
+                window->ShowError(summary.error);
+                shownInWindow = true;
+            }
         } else {
             std::unique_ptr<engine::app::RenderLoop> render;
             if (window) {
@@ -95,17 +174,24 @@ int main(int argc, char** argv) {
                 if (!options.screenshot.empty())
                     render->RequestScreenshot(options.screenshot, options.screenshotFrame);
             }
-            const engine::app::RunSummary summary = host.Run();
-            engine::Log::Info(summary.Line());
-            code = summary.ok ? 0 : 1;
+            summary = host.Run();
             if (render && !render->ScreenshotDone())
                 screenshotFailed = true;
+            // A window that closes by itself must say why, where its player looks.
+            if (render && !summary.ok && !shownInWindow) {
+                render->GetWindow().ShowError(summary.error);
+                shownInWindow = true;
+            }
         }
+        // The host goes here, and with it the last prefs write: the summary
+        // below then covers everything the run did.
     }
     if (screenshotFailed) {
         engine::Log::Error("The screenshot {} was not written", options.screenshot.string());
-        code = 1;
+        summary.Fail("The screenshot " + options.screenshot.string() + " was not written");
     }
+    engine::Log::Info(summary.Line());
+    const int code = summary.ok ? 0 : 1;
     engine::Log::RemoveSink(console);
     return code;
 }

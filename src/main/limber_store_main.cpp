@@ -5,6 +5,9 @@
 //   limber-store FILE delete SECTION ID
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
+
+#include "engine/core/FileLock.h"
 
 #include "storage/StoreTool.h"
 #include "storage/SystemFileInterface.h"
@@ -47,6 +50,18 @@ int main(int argc, char** argv) {
     else if (*del)
         command.action = StoreCommand::Action::Delete;
 
+    // A change reads the whole file and writes it back: two at once would
+    // each write over the other's entry. They take turns on "<FILE>.lock".
+    std::optional<engine::FileLock> lock;
+    if (command.action == StoreCommand::Action::Set || command.action == StoreCommand::Action::Delete) {
+        engine::Result<engine::FileLock> taken =
+            engine::FileLock::Acquire(command.path + ".lock", engine::FileLock::Wait::Yes);
+        if (!taken) {
+            std::cerr << "limber-store: " << taken.error() << '\n';
+            return 1;
+        }
+        lock.emplace(std::move(*taken));
+    }
     storage::SystemFileInterface file;
     return storage::RunStoreCommand(command, file, std::cout, std::cerr);
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <type_traits>
@@ -91,46 +92,81 @@ size_t EncodedSize(const std::vector<T>& values) {
 
 DataSource& DecodeDataSource(std::span<const uint8_t> bytes, DataSource& into, ReadReport& report) {
     report = ReadReport{};
+    into = DataSource{};
     if (bytes.empty()) {
         // No file at all, or a new one: seven empty sections, nothing wrong.
-        into = DataSource{};
         return into;
     }
     ByteCursor cursor(bytes);
     UShortReader ushorts(cursor);
+    bool stopped = false;  // the bytes ran out or cannot be followed: later sections stay empty
 
     ForEachSection(into, [&](Section section, uint16_t& count, std::vector<uint16_t>& ids, auto& values) {
         using T = typename std::remove_reference_t<decltype(values)>::value_type;
+        if (stopped)
+            return;
+        const size_t sectionStart = cursor.Position();
+        if (!cursor.Has(2)) {
+            stopped = true;
+            report.RanShort = true;
+            report.Detail = fmt::format(
+                "the file ends at byte {}, where the {} section's count should be; that "
+                "section and the ones after it are read as empty",
+                bytes.size(), SectionName(section));
+            return;
+        }
+        const uint16_t announced = ushorts.Read();
         typename ReaderFor<T>::type reader(cursor);
-        const bool shortBefore = cursor.RanShort();
-
-        count = ushorts.Read();
-        values = SavableAPIUtils::Create(count, reader);
+        values = SavableAPIUtils::Create(announced, reader);
         if constexpr (std::is_same_v<T, std::string>) {
             if (reader.IsDamaged()) {
+                stopped = true;
                 report.Damaged = true;
                 report.Detail = fmt::format(
                     "the length prefix of a text at byte {} runs past the end or is malformed, so the ids of "
-                    "the "
-                    "String section ({} entries announced) cannot be found; that section is read as empty",
-                    reader.DamagedAt(), count);
-                count = 0;
+                    "the String section ({} entries announced) cannot be found; that section is read as "
+                    "empty",
+                    reader.DamagedAt(), announced);
                 values.clear();
-                ids.clear();
                 return;
             }
         }
-        ids = SavableAPIUtils::Create(count, ushorts);
-
-        if (cursor.RanShort() && !shortBefore) {
-            report.RanShort = true;
-            report.Detail = fmt::format(
-                "the file ends inside the {} section ({} entries announced); the missing values and ids read "
-                "as "
-                "zero",
-                SectionName(section), count);
+        // Values came whole only if the cursor did not run short while
+        // reading them; ids follow them, so a cut among the values leaves
+        // no entry whole.
+        const bool valuesWhole = !cursor.RanShort();
+        const size_t idsAvailable = valuesWhole ? std::min<size_t>(announced, cursor.Remaining() / 2) : 0;
+        ids.clear();
+        ids.reserve(idsAvailable);
+        for (size_t i = 0; i < idsAvailable; ++i)
+            ids.push_back(ushorts.Read());
+        if (idsAvailable == announced) {
+            count = announced;
+            return;
         }
+        stopped = true;
+        report.RanShort = true;
+        values.resize(idsAvailable);
+        count = static_cast<uint16_t>(idsAvailable);
+        report.Detail = fmt::format(
+            "the file ends at byte {}, inside the {} section that starts at byte {} and announces {} "
+            "entries; "
+            "the {} whole ones are kept and the sections after it are read as empty",
+            bytes.size(), SectionName(section), sectionStart, announced, idsAvailable);
     });
+
+    if (!stopped) {
+        const size_t end = cursor.Position();
+        const auto rest = bytes.subspan(end);
+        const auto nonZero = std::find_if(rest.begin(), rest.end(), [](uint8_t b) { return b != 0; });
+        if (nonZero != rest.end()) {
+            report.TrailingBytes = true;
+            report.Detail = fmt::format(
+                "{} bytes follow the last section (at byte {}) and not all are zero (byte {} is 0x{:02X}); "
+                "the sections are whole, the extra bytes are not part of them",
+                rest.size(), end, end + static_cast<size_t>(nonZero - rest.begin()), *nonZero);
+        }
+    }
     return into;
 }
 

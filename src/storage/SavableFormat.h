@@ -5,8 +5,9 @@
 //   values  count values of the section's width (String: a 7-bit-group
 //           length prefix, then that many bytes of UTF-8)
 //   ids     2 bytes each, the k-th naming the k-th value
-// all little-endian. Bytes after the String section are ignored; an empty
-// file is seven empty sections.
+// all little-endian. Zero bytes after the String section are part of the
+// format (a writer with a growable buffer may leave them) and are ignored;
+// any other byte there is damage. An empty file is seven empty sections.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,17 +20,22 @@ namespace storage {
 // What a read found wrong with the bytes. The content read is still the best
 // the bytes allow; Clean() tells whether it is all of it.
 struct ReadReport {
-    // The bytes ended before the counts were satisfied: the missing values
-    // and ids read as 0 (the empty string for texts).
+    // The bytes ended before the counts were satisfied. The section where
+    // they ended keeps the entries whose value and id are both there, its
+    // count lowered to match; the sections after it read as empty. Nothing
+    // is made up for the missing rest.
     bool RanShort = false;
     // A string's length prefix could not be trusted. The ids of the String
     // section lie behind the texts and cannot be found, so that section reads
     // as empty; the sections before it are whole.
     bool Damaged = false;
-    // One sentence saying where and what, for messages.
+    // Bytes after the String section that are not all zero: the sections
+    // are whole, the bytes would be lost by the next write.
+    bool TrailingBytes = false;
+    // One sentence saying where (a byte offset) and what, for messages.
     std::string Detail;
 
-    bool Clean() const { return !RanShort && !Damaged; }
+    bool Clean() const { return !RanShort && !Damaged && !TrailingBytes; }
 };
 
 // Fills `into` (every section replaced) from `bytes` and returns it. Never

@@ -112,18 +112,75 @@ TEST(SavableFormat, NoBytesAreSevenEmptySectionsWithoutComplaint) {
     EXPECT_TRUE(report.Clean());
 }
 
-TEST(SavableFormat, FileCutAfterTheFirstIntValueReadsZeroPaddedAndSaysSo) {
-    // Count 3, then only the first value (42).
-    ReadReport report;
-    const DataSource d = Decode(Hex({0x03, 0x00, 0x2A, 0x00, 0x00, 0x00}), &report);
-    EXPECT_EQ(d.CountInts, 3);
-    EXPECT_EQ(d.Ints, (std::vector<int32_t>{42, 0, 0}));
-    EXPECT_EQ(d.IntIds, (std::vector<uint16_t>{0, 0, 0}));
-    DataSource rest = d;
-    rest.CountInts = 0, rest.Ints.clear(), rest.IntIds.clear();
-    EXPECT_EQ(rest, DataSource{});
-    EXPECT_TRUE(report.RanShort);
-    EXPECT_NE(report.Detail.find("Int section"), std::string::npos) << report.Detail;
+// A count larger than the bytes behind it: the entries whose value and id
+// are both there are kept, nothing is invented for the rest, and the
+// sections after the cut read as empty.
+TEST(SavableFormat, CountsBeyondTheBytesKeepTheWholeEntriesOnlyAndSaySo) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<int32_t> ints;
+        std::vector<uint16_t> ids;
+        const char* said;
+    };
+    const Case cases[] = {
+        // Count 3, then only the first value (42): no id is there at all.
+        {"cut among the values", Hex({0x03, 0x00, 0x2A, 0x00, 0x00, 0x00}), {}, {}, "ends at byte 6"},
+        // Count 3, three values, one id and half of the next.
+        {"cut among the ids",
+         Hex({0x03, 0x00, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0x07, 0x00, 0x08}),
+         {1},
+         {7},
+         "announces 3 entries"},
+        // Count 65 535 and nothing behind it: a section full for good.
+        {"a count of 65535 with no entries", Hex({0xFF, 0xFF}), {}, {}, "announces 65535"},
+        {"cut inside the count", Hex({0x00}), {}, {}, "count should be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadReport report;
+        const DataSource d = Decode(c.bytes, &report);
+        EXPECT_TRUE(report.RanShort);
+        EXPECT_FALSE(report.Clean());
+        EXPECT_NE(report.Detail.find(c.said), std::string::npos) << report.Detail;
+        EXPECT_EQ(d.Ints, c.ints);
+        EXPECT_EQ(d.IntIds, c.ids);
+        EXPECT_EQ(d.CountInts, c.ints.size());
+        DataSource rest = d;
+        rest.CountInts = 0, rest.Ints.clear(), rest.IntIds.clear();
+        EXPECT_EQ(rest, DataSource{});
+        // What was kept writes and reads back cleanly.
+        ReadReport again;
+        EXPECT_EQ(Decode(EncodeDataSource(d), &again), d);
+        EXPECT_TRUE(again.Clean()) << again.Detail;
+    }
+}
+
+TEST(SavableFormat, TrailingBytesThatAreNotAllZeroAreDamage) {
+    const Bytes whole = EncodeDataSource(ExampleStore());
+    struct Case {
+        Bytes tail;
+        bool clean;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {Bytes(17, 0), true},
+        {Hex({0x00, 0x00, 0x01}), false},
+        {Hex({0xFF}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.tail));
+        Bytes bytes = whole;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        ReadReport report;
+        EXPECT_EQ(Decode(bytes, &report), ExampleStore()) << "the sections are whole either way";
+        EXPECT_EQ(report.Clean(), c.clean) << report.Detail;
+        EXPECT_EQ(report.TrailingBytes, !c.clean);
+        if (!c.clean) {
+            EXPECT_NE(report.Detail.find("at byte " + std::to_string(whole.size())), std::string::npos)
+                << report.Detail;
+        }
+    }
 }
 
 // The Int section (id 5 = 42), five empty sections, then a String section

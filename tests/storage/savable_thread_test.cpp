@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "StorageTestSupport.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "storage/SavableAPI.h"
 #include "storage/SavableFormat.h"
@@ -298,7 +299,8 @@ TEST_F(SystemFile, FailuresThrowNamingTheFileAndLeaveTheOldContent) {
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(std::filesystem::exists(SystemFileInterface::TemporaryPath(folder)));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.File(".")))
+        EXPECT_FALSE(engine::IsTemporaryOf(entry.path().filename().string(), "folder")) << entry.path();
     EXPECT_THROW(file_.ReadBytes(folder), std::system_error);
     EXPECT_THROW(file_.WriteBytes(dir_.File("no/such/folder/s.bin"), Bytes{1}), std::system_error);
     EXPECT_EQ(ReadAll(path), std::string(1, '\x09'));

@@ -4,9 +4,12 @@
 #include <map>
 #include <system_error>
 
+#include "engine/app/StopSignal.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Clock.h"
 #include "engine/core/EngineContext.h"
+#include "engine/core/FileLock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
@@ -26,6 +29,24 @@ std::map<std::string, Host::StartupHook>& StartupHooks() {
     return hooks;
 }
 
+// The lock every run of one data folder takes.
+constexpr const char* kDataFolderLock = "limber.lock";
+
+// Temporaries of atomic writes that a killed run left in the data folder.
+// Only called with the folder's lock held, so no write of this folder can be
+// under way.
+void RemoveLeftTemporaries(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        const size_t mark = name.rfind(".tmp.");
+        if (mark == std::string::npos || !IsTemporaryOf(name, name.substr(0, mark)))
+            continue;
+        if (entry.is_regular_file(ec) && !entry.is_symlink(ec))
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 }  // namespace
 
 std::filesystem::path DefaultDataDir() {
@@ -42,6 +63,12 @@ std::string RunSummary::Line() const {
                        simulatedSeconds, ok ? "" : ", ended with errors");
 }
 
+void RunSummary::Fail(std::string message) {
+    if (ok)
+        error = std::move(message);
+    ok = false;
+}
+
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 Host::~Host() {
@@ -49,8 +76,16 @@ Host::~Host() {
         prefs_->Flush();
     // Scenes first, then the services, all in one place.
     engine_.reset();
+    // Only now: the prefs store wrote its last bytes as it went.
+    dataLock_.reset();
     if (fileLog_)
         Log::RemoveSink(fileLog_);
+}
+
+bool Host::Refuse(std::string message) {
+    Log::Error(message);
+    initError_ = std::move(message);
+    return false;
 }
 
 Runtime& Host::GetRuntime() {
@@ -88,8 +123,8 @@ bool Host::CheckRegistration() {
         return true;
     for (const reflect::RegistrationFault& fault : faults)
         Log::Error("Class registration: {}", fault.message);
-    Log::Error("limber does not start while class registration has faults ({})", faults.size());
-    return false;
+    return Refuse(
+        fmt::format("limber does not start while class registration has faults ({})", faults.size()));
 }
 
 void Host::OpenLogFile() {
@@ -108,10 +143,21 @@ bool Host::PrepareDataFolder() {
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
-    if (ec) {
-        Log::Error("The data folder {} couldn't be created: {}", dataDir_.string(), ec.message());
-        return false;
+    if (ec)
+        return Refuse(
+            fmt::format("The data folder {} couldn't be created: {}", dataDir_.string(), ec.message()));
+    Result<FileLock> lock = FileLock::Acquire(dataDir_ / kDataFolderLock, FileLock::Wait::No);
+    if (!lock) {
+        if (lock.code() == std::errc::device_or_resource_busy)
+            return Refuse(
+                fmt::format("The data folder {} is in use by another limber run; this one does not start "
+                            "so that neither writes over the other's files",
+                            dataDir_.string()));
+        return Refuse(
+            fmt::format("The data folder {} cannot be locked: {}", dataDir_.string(), lock.error()));
     }
+    dataLock_ = std::make_unique<FileLock>(std::move(*lock));
+    RemoveLeftTemporaries(dataDir_);
     return true;
 }
 
@@ -130,10 +176,8 @@ bool Host::BuildEngine() {
     input_ = &engine_->Provide(std::make_unique<InputState>());
     if (!options_.inputFile.empty()) {
         script_ = std::make_unique<ScriptedInput>();
-        if (const Status loaded = script_->Load(options_.inputFile); !loaded) {
-            Log::Error("The input script couldn't be read: {}", loaded.error());
-            return false;
-        }
+        if (const Status loaded = script_->Load(options_.inputFile); !loaded)
+            return Refuse(fmt::format("The input script couldn't be read: {}", loaded.error()));
     }
     return true;
 }
@@ -148,7 +192,10 @@ void Host::InstallFrameHooks() {
     // Presses and clicks on the user interface, once the frame's input is fixed.
     EventSystem& events = engine_->Get<EventSystem>();
     runtime.AddHook(FramePhase::Input, [this, &events] { events.Process(*input_); });
-    runtime.AddHook(FramePhase::EndOfFrame, [this] { prefs_->Flush(); });
+    runtime.AddHook(FramePhase::EndOfFrame, [this] {
+        if (!prefs_->Flush())
+            prefsSaveFailed_ = true;
+    });
 }
 
 void Host::InstallContent() {
@@ -176,8 +223,8 @@ bool Host::LoadFirstScene() {
     if (!options_.scene.empty()) {
         scenes.LoadScene(options_.scene);
     } else if (scenes.BuildList().empty()) {
-        Log::Error("{}: the build list names no scene to start from", (contentDir_ / "build.json").string());
-        return false;
+        return Refuse(fmt::format("{}: the build list names no scene to start from",
+                                  (contentDir_ / "build.json").string()));
     } else {
         scenes.LoadScene(0);
     }
@@ -208,18 +255,34 @@ void Host::StepFrame() {
 RunSummary Host::Run() {
     RunSummary summary;
     if (!initialised_) {
-        summary.ok = false;
+        summary.Fail(initError_.empty() ? "limber could not start" : initError_);
         return summary;
     }
     const int64_t budget =
         options_.frames.value_or(options_.headless ? HostOptions::DefaultHeadlessFrames : -1);
     EngineContext::Use use(*engine_);
-    while (!quitRequested_ && (budget < 0 || summary.frames < budget)) {
+    SceneManager& scenes = engine_->GetRuntime().Scenes();
+    while (!quitRequested_ && !StopSignalled() && (budget < 0 || summary.frames < budget)) {
         StepFrame();
         ++summary.frames;
+        // The first scene loads in the first frame; playing on without it
+        // would show nothing, forever.
+        if (summary.frames == 1 && scenes.LoadCount() == 0 && !scenes.HasPendingLoad()) {
+            const std::string first = options_.scene.empty() && !scenes.BuildList().empty()
+                                          ? scenes.BuildList().front()
+                                          : options_.scene;
+            const std::string message = fmt::format(
+                "The first scene \"{}\" could not be loaded (see the error above); the run ends", first);
+            Log::Error(message);
+            summary.Fail(message);
+            break;
+        }
     }
-    prefs_->Flush();
-    Scene* scene = engine_->GetRuntime().Scenes().ActiveScene();
+    if (!prefs_->Flush())
+        prefsSaveFailed_ = true;
+    if (prefsSaveFailed_)
+        summary.Fail(fmt::format("The preferences could not be saved to {}", prefs_->FilePath().string()));
+    Scene* scene = scenes.ActiveScene();
     summary.scene = scene ? scene->Name() : std::string();
     summary.simulatedSeconds = engine_->GetRuntime().Time().unscaledTime;
     return summary;

@@ -23,6 +23,7 @@ class VirtualClock;
 class FileSink;
 class ConsoleSink;
 class ScriptedInput;
+class FileLock;
 namespace content {
 class ContentLibrary;
 }
@@ -34,8 +35,16 @@ struct RunSummary {
     int64_t frames = 0;
     std::string scene;
     double simulatedSeconds = 0;
+    // False when the run could not start, its first scene did not load, a
+    // prefs save failed or anything else went wrong that the player would
+    // lose by: the executable then exits non-zero.
     bool ok = true;
+    // What ended the run or went wrong first, for a window to show; empty
+    // when ok.
+    std::string error;
     std::string Line() const;  // the one summary line of a headless run
+
+    void Fail(std::string message);  // ok = false; keeps the first message
 };
 
 class Host {
@@ -46,10 +55,17 @@ class Host {
     Host& operator=(const Host&) = delete;
 
     // Prepares the run; false (logged) when it cannot start, e.g. an
-    // unreadable input script or content without a build list.
+    // unreadable input script, content without a build list, or a data
+    // folder another run holds (one run per data folder: a second one would
+    // write over the first one's files).
     bool Init();
-    // Runs frames until the frame budget is spent or Quit() is called.
+    // Runs frames until the frame budget is spent or Quit() is called. A
+    // first scene that does not load ends the run after its first frame,
+    // with the summary not ok. Without a successful Init, a summary that is
+    // not ok and says why.
     RunSummary Run();
+    // The error Init logged last, for the summary of a run that never began.
+    const std::string& InitError() const { return initError_; }
     // Runs one frame of the loop (tests drive the host this way).
     void StepFrame();
     void Quit() { quitRequested_ = true; }
@@ -77,6 +93,7 @@ class Host {
     // Init's steps, in order; each returns false (logged) when the run
     // cannot start.
     void OpenLogFile();
+    bool Refuse(std::string message);  // logs, keeps for InitError; false
     bool CheckRegistration();
     bool PrepareDataFolder();
     bool BuildEngine();
@@ -89,6 +106,9 @@ class Host {
     HostOptions options_;
     std::filesystem::path dataDir_;
     std::filesystem::path contentDir_;
+    // Held from PrepareDataFolder to the end of the host, past the last
+    // prefs write.
+    std::unique_ptr<FileLock> dataLock_;
     std::unique_ptr<EngineContext> engine_;
     // Services of engine_, which owns them.
     InputState* input_ = nullptr;
@@ -100,6 +120,8 @@ class Host {
     std::vector<std::pair<std::function<void()>, std::function<void()>>> loopHooks_;
     bool quitRequested_ = false;
     bool initialised_ = false;
+    bool prefsSaveFailed_ = false;
+    std::string initError_;
     double lastFrameSeconds_ = -1;  // wall clock at the previous window frame
 };
 

@@ -243,6 +243,12 @@ void Window::SetVsync(bool on) {
     SDL_GL_SetSwapInterval(interval);
 }
 
+void Window::ShowError(const std::string& message) {
+    if (offscreen_ || driver_ == "dummy")
+        return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Limber", message.c_str(), window_);
+}
+
 void Window::Present(RenderTexture& image) {
     if (!image.BindForReading())
         return;

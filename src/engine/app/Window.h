@@ -96,6 +96,11 @@ class Window {
     // Waits for the display's refresh at each swap (when the driver can).
     void SetVsync(bool on);
 
+    // Shows `message` in a modal error box over the window and returns once
+    // the player has read it. Does nothing offscreen, where nobody would
+    // see it (the log has the message).
+    void ShowError(const std::string& message);
+
     SDL_Window* Handle() const { return window_; }
 
   private:

@@ -5,6 +5,7 @@
 // at arbitrary files on the machine.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,9 +17,16 @@ namespace engine::content {
 // path) for empty, absolute or escaping paths.
 Result<std::string> NormalizeContentPath(const std::string& path);
 
-// Reads and parses `path` (already normalised) under `root`. Errors name the
-// path: a missing file, an unreadable one, or the parser's line and column.
+// Deepest nesting of arrays and objects a content file may have.
+inline constexpr size_t ContentJsonMaxNesting = 1024;
+
+// Reads and parses `path` (already normalised) under `root`. Only a regular
+// file whose real path (links resolved) lies inside `root` is read. Errors
+// name the path: a missing file, an unreadable one, one outside the folder,
+// or where the text goes wrong (line, column and JSON path).
 Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const std::string& path);
+// The parsing half of ReadContentJson; `path` names the text in messages.
+Result<nlohmann::json> ParseContentJson(std::string_view text, const std::string& path);
 
 // Short single-line rendering of a JSON value for messages.
 std::string ShortJson(const nlohmann::json& value);

@@ -20,6 +20,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kBuildList = "build.json";
+constexpr int kMaxAssetChain = 256;
 
 }  // namespace
 
@@ -148,6 +149,11 @@ Result<DataAsset*> ContentLibrary::LoadAssetFile(const std::string& path) {
             return pending.get();
     }
 
+    // Each asset an asset's fields name is read inside the read of the one
+    // naming it: a long chain of files would otherwise exhaust the stack.
+    if (loadDepth_ >= kMaxAssetChain)
+        return MakeError("{}: expected data assets that lead at most {} files deep to other assets",
+                         normalized, kMaxAssetChain);
     Result<DataAsset*> result = Error{};
     ++loadDepth_;
     try {

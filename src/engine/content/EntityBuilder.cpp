@@ -89,6 +89,14 @@ Entity* EntityBuilder::CreateCopy(const EntityTemplate& tmpl, Scene& scene, Tran
 }
 
 Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& scene, Transform* parent) {
+    if (depth_ >= MaxDepth) {
+        reader_.Fail(fmt::format("at most {} levels of nested children and templates", MaxDepth));
+        return nullptr;
+    }
+    struct Level {
+        int& depth;
+        ~Level() { --depth; }
+    } level{++depth_};
     if (!node.is_object()) {
         reader_.Fail("an entity object");
         return nullptr;
@@ -105,6 +113,11 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
         return nullptr;
     }
 
+    if (++entityCount_ > MaxEntities) {
+        reader_.Fail(fmt::format(
+            "at most {} entities in one load (templates placed inside templates multiply)", MaxEntities));
+        return nullptr;
+    }
     Entity* entity = parent ? Entity::Create(name->get<std::string>(), parent)
                             : Entity::Create(name->get<std::string>(), &scene);
     // Destroying the tops of the build on failure takes everything below.

@@ -28,6 +28,13 @@ class EntityTemplate;
 
 class EntityBuilder {
   public:
+    // Bounds of one build, so that content cannot exhaust the stack (each
+    // level of children or of a template placed inside a template is one
+    // level of recursion) or memory (templates that each place a few others
+    // multiply). Beyond either, the build fails naming the file.
+    static constexpr int MaxDepth = 256;
+    static constexpr size_t MaxEntities = 100'000;
+
     // What a build learned about its entities, for saving them back: the id
     // an entity has in the scene file, and the template a copy came from.
     struct Record {
@@ -80,6 +87,8 @@ class EntityBuilder {
     std::vector<std::string> templateStack_;
     std::vector<Record> records_;
     Transform* externalParent_ = nullptr;  // the parent a copy goes under
+    int depth_ = 0;                        // entities being created, one inside the other
+    size_t entityCount_ = 0;               // entities this build has created
     bool buildingScene_ = false;
 };
 

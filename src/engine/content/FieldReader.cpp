@@ -1,5 +1,7 @@
 #include "engine/content/FieldReader.h"
 
+#include "engine/core/JsonError.h"
+
 #include <fmt/format.h>
 
 #include "engine/content/ContentFile.h"
@@ -85,9 +87,11 @@ void AppendPathSegment(std::string& path, const std::string& segment) {
     } else if (IsPlainName(segment)) {
         if (!path.empty())
             path += '.';
-        path += segment;
+        // A key is input too: a megabyte of it stays out of the message.
+        path += Excerpt(segment, 60);
     } else {
-        path += fmt::format("[{}]", json(segment).dump());
+        path += fmt::format("[{}]",
+                            Excerpt(json(segment).dump(-1, ' ', false, json::error_handler_t::replace), 40));
     }
 }
 

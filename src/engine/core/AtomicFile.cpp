@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -33,7 +34,7 @@ namespace {
 class SystemFileOps final : public AtomicFileOps {
   public:
     int Create(const std::filesystem::path& path, int& fd) override {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         return fd < 0 ? errno : 0;
     }
     int Write(int fd, const void* data, size_t size) override { return WriteFully(fd, data, size); }
@@ -53,6 +54,19 @@ class SystemFileOps final : public AtomicFileOps {
 };
 
 std::atomic<AtomicFileOps*> g_ops{nullptr};
+// Tells the temporaries of one process apart; with the pid in the name,
+// apart from every other process's too.
+std::atomic<uint64_t> g_temporaries{0};
+
+std::filesystem::path TemporaryName(const std::filesystem::path& target) {
+    std::filesystem::path temp = target;
+    temp += fmt::format(".tmp.{}.{}", ::getpid(), g_temporaries.fetch_add(1));
+    return temp;
+}
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 AtomicFileOps& Ops() {
     AtomicFileOps* ops = g_ops.load();
@@ -72,20 +86,52 @@ ScopedAtomicFileOps::~ScopedAtomicFileOps() {
     g_ops.store(previous_);
 }
 
-Status WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
+std::filesystem::path WriteTargetOf(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int links = 0; links < 40; ++links) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)) || ec)
+            return target;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec)
+            return path;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return path;
+}
+
+bool IsTemporaryOf(const std::string& name, const std::string& fileName) {
+    const std::string prefix = fileName + ".tmp.";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const size_t dot = rest.find('.');
+    return dot != std::string_view::npos && AllDigits(rest.substr(0, dot)) && AllDigits(rest.substr(dot + 1));
+}
+
+Status WriteFileAtomically(const std::filesystem::path& requested, const void* data, size_t size,
                            MissingFolders folders) {
     AtomicFileOps& ops = Ops();
+    // Through a link to what it names: replacing the link itself would cut
+    // the player's own arrangement (a prefs file kept elsewhere) loose.
+    const std::filesystem::path path = WriteTargetOf(requested);
     const std::filesystem::path dir = path.parent_path();
     std::error_code ec;
     if (!dir.empty() && folders == MissingFolders::Create)
         std::filesystem::create_directories(dir, ec);
     if (ec)
         return Error{fmt::format("cannot create folder \"{}\": {}", dir.string(), ec.message()), ec};
-    std::filesystem::path temp = path;
-    temp += ".tmp";
+    std::filesystem::path temp;
     int fd = -1;
-    if (const int cause = ops.Create(temp, fd); cause != 0)
-        return FileFailure("cannot create", temp, cause);
+    for (int attempt = 0;; ++attempt) {
+        temp = TemporaryName(path);
+        const int cause = ops.Create(temp, fd);
+        if (cause == 0)
+            break;
+        // A name left by a killed process that had this pid: take the next.
+        if (cause != EEXIST || attempt == 100)
+            return FileFailure("cannot create", temp, cause);
+    }
     // Synced before the rename: otherwise a crash soon after could leave the
     // new name on a file whose bytes never reached the disk.
     int cause = size == 0 ? 0 : ops.Write(fd, data, size);

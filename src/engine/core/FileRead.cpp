@@ -26,7 +26,10 @@ struct Descriptor {
 
 template <typename Bytes>
 Result<Bytes> ReadWhole(const std::filesystem::path& path, MissingFile missing) {
-    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking only for the open itself: opening a FIFO for reading
+    // would otherwise wait for a writer that may never come. The file is
+    // refused below unless it is regular, where the flag has no effect.
+    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (in.fd < 0) {
         if (errno == ENOENT && missing == MissingFile::Empty)
             return Bytes{};

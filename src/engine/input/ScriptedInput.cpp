@@ -13,6 +13,7 @@
 #include "engine/core/FileRead.h"
 #include "engine/core/JsonError.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyNames.h"
 
 namespace engine {
 namespace {
@@ -43,7 +44,8 @@ std::optional<std::string> ReadEvent(const json& j, ScriptedEvent& event) {
             ? frame->get<uint64_t>() >= 1 && frame->get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX)
             : frame->is_number_integer() && frame->get<int64_t>() >= 1;
     if (!frameOk)
-        return fmt::format("expected \"frame\" to be a whole number from 1, found {}", frame->dump());
+        return fmt::format("expected \"frame\" to be a whole number from 1, found {}",
+                           Excerpt(frame->dump()));
     event.frame = frame->get<int64_t>();
 
     const auto type = j.find("type");
@@ -62,7 +64,7 @@ std::optional<std::string> ReadEvent(const json& j, ScriptedEvent& event) {
     } else if (name == "key_up") {
         event.type = Type::KeyUp;
     } else {
-        return fmt::format("expected \"type\" to be one of {}, found \"{}\"", kTypes, name);
+        return fmt::format("expected \"type\" to be one of {}, found \"{}\"", kTypes, Excerpt(name));
     }
 
     if (event.type == Type::KeyDown || event.type == Type::KeyUp) {
@@ -70,6 +72,10 @@ std::optional<std::string> ReadEvent(const json& j, ScriptedEvent& event) {
         if (key == j.end() || !key->is_string() || key->get_ref<const std::string&>().empty()) {
             return fmt::format("expected \"key\" (a key name such as \"space\") for \"{}\"", name);
         }
+        if (!IsKnownKeyName(key->get_ref<const std::string&>()))
+            return fmt::format(
+                "expected \"key\" to name a key (such as \"space\", \"a\", \"left\"), found \"{}\"",
+                Excerpt(key->get_ref<const std::string&>()));
         event.key = key->get<std::string>();
         return std::nullopt;
     }

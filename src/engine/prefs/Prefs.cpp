@@ -147,7 +147,9 @@ Prefs::~Prefs() {
 bool Prefs::Open(const std::filesystem::path& dataDir) {
     Flush();
     values_.clear();
+    unreadable_.clear();
     dirty_ = false;
+    writable_ = true;
     writeFailureLogged_ = false;
     path_ = dataDir / FileName;
     return Load();
@@ -157,36 +159,58 @@ namespace {
 
 using StoredValue = std::variant<int32_t, float, std::string>;
 
-// The file's JSON object: an empty one when there is no file yet. A failure
-// is the whole warning line.
-Result<json> ReadPrefsDocument(const std::filesystem::path& path) {
+// What reading the file found.
+struct PrefsDocument {
+    enum class State { Read, Damaged, Unreadable } state = State::Read;
+    json root = json::object();
+    std::string bytes;    // the file's bytes, when damaged
+    std::string warning;  // the whole warning line, unless read
+};
+
+PrefsDocument ReadPrefsDocument(const std::filesystem::path& path) {
+    PrefsDocument document;
+    const auto unreadable = [&](std::string warning) {
+        document.state = PrefsDocument::State::Unreadable;
+        document.warning = std::move(warning);
+        return document;
+    };
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found)
-        return json::object();
+        return document;
     if (ec)
-        return MakeError("Preferences file \"{}\" could not be read ({}); starting with empty preferences",
-                         path.string(), ec.message());
+        return unreadable(
+            fmt::format("Preferences file \"{}\" could not be read ({}); playing on with empty preferences, "
+                        "which are not "
+                        "saved, so the file stays as it is",
+                        path.string(), ec.message()));
     if (status.type() != std::filesystem::file_type::regular)
-        return MakeError("Preferences file \"{}\" is not a regular file; starting with empty preferences",
-                         path.string());
-    const Result<std::string> text = ReadFile(path);
+        return unreadable(fmt::format(
+            "Preferences file \"{}\" is not a regular file; playing on with empty preferences, which are not "
+            "saved, so the file stays as it is",
+            path.string()));
+    Result<std::string> text = ReadFile(path);
     if (!text)
-        return MakeError("Preferences file \"{}\" could not be opened ({}); starting with empty preferences",
-                         path.string(), text.code().message());
-    json root;
+        return unreadable(fmt::format(
+            "Preferences file \"{}\" could not be opened ({}); playing on with empty preferences, which are "
+            "not saved, so the file stays as it is",
+            path.string(), text.code().message()));
+    std::string problem;
     try {
-        root = json::parse(*text);
+        document.root = json::parse(*text);
+        if (!document.root.is_object())
+            problem = fmt::format("expected a JSON object of keys, found {}", document.root.type_name());
     } catch (const json::exception& e) {
-        return MakeError("Preferences file \"{}\" is damaged ({}); starting with empty preferences",
-                         path.string(), JsonErrorText(e.what()));
+        problem = JsonErrorText(e.what());
     }
-    if (!root.is_object())
-        return MakeError(
-            "Preferences file \"{}\" is damaged (expected a JSON object of keys, found {}); starting with "
-            "empty preferences",
-            path.string(), root.type_name());
-    return root;
+    if (problem.empty())
+        return document;
+    document.state = PrefsDocument::State::Damaged;
+    document.root = json::object();
+    document.bytes = std::move(*text);
+    document.warning = fmt::format("Preferences file \"{}\" is damaged ({}); starting with empty preferences",
+                                   path.string(), problem);
+    return document;
 }
 
 // One entry, {"int": n}, {"float": x} or {"string": s}; none for anything else.
@@ -217,37 +241,69 @@ std::optional<StoredValue> ValueOfEntry(const json& entry) {
     return std::nullopt;
 }
 
-void WarnSkippedEntries(const std::filesystem::path& path, const std::vector<std::string>& skipped) {
+void WarnUnreadableEntries(const std::filesystem::path& path, const std::vector<std::string>& keys) {
     std::string names;
-    for (size_t i = 0; i < skipped.size() && i < 5; ++i) {
-        names += (i ? ", \"" : "\"") + skipped[i] + "\"";
+    for (size_t i = 0; i < keys.size() && i < 5; ++i) {
+        names += (i ? ", \"" : "\"") + Excerpt(keys[i]) + "\"";
     }
-    if (skipped.size() > 5)
-        names += fmt::format(" and {} more", skipped.size() - 5);
+    if (keys.size() > 5)
+        names += fmt::format(" and {} more", keys.size() - 5);
     Log::Warning(
         "Preferences file \"{}\": skipped {} entries that are not {{\"int\": 32-bit whole number}}, "
-        "{{\"float\": number}} or {{\"string\": text}}: {}",
-        path.string(), skipped.size(), names);
+        "{{\"float\": number}} or {{\"string\": text}}; they stay in the file as they are: {}",
+        path.string(), keys.size(), names);
 }
 
 }  // namespace
 
+std::string Prefs::KeepDamagedCopy(const std::string& bytes) {
+    std::filesystem::path copy = path_;
+    copy += ".damaged";
+    if (const Status kept = WriteFileAtomically(copy, bytes); !kept) {
+        writable_ = false;
+        return fmt::format(
+            "; its bytes could not be kept ({}), so it is left as it is and these preferences "
+            "are not saved",
+            kept.error());
+    }
+    return fmt::format("; its bytes are kept as \"{}\"", copy.string());
+}
+
 bool Prefs::Load() {
-    const Result<json> root = ReadPrefsDocument(path_);
-    if (!root) {
-        Log::Warning(root.error());
-        return false;
+    PrefsDocument document = ReadPrefsDocument(path_);
+    switch (document.state) {
+        case PrefsDocument::State::Read:
+            break;
+        case PrefsDocument::State::Damaged:
+            // Written over only once its bytes are safe elsewhere.
+            Log::Warning(document.warning + KeepDamagedCopy(document.bytes));
+            return false;
+        case PrefsDocument::State::Unreadable:
+            Log::Warning(document.warning);
+            writable_ = false;
+            return false;
     }
-    // A bad entry costs only itself: the rest of the store is kept.
-    std::vector<std::string> skipped;
-    for (const auto& [key, entry] : root->items()) {
-        if (std::optional<StoredValue> value = ValueOfEntry(entry))
+    // A bad entry costs only itself: the rest of the store is kept, and so
+    // is the entry, for a later build that may read it.
+    std::vector<std::string> kept;
+    for (const auto& [key, entry] : document.root.items()) {
+        if (std::optional<StoredValue> value = ValueOfEntry(entry)) {
             values_[key] = std::move(*value);
-        else
-            skipped.push_back(key);
+        } else {
+            unreadable_[key] = entry.dump();
+            kept.push_back(key);
+        }
     }
-    if (!skipped.empty())
-        WarnSkippedEntries(path_, skipped);
+    if (!kept.empty())
+        WarnUnreadableEntries(path_, kept);
+    return true;
+}
+
+bool Prefs::ForgetUnreadable(std::string_view key) {
+    const auto it = unreadable_.find(key);
+    if (it == unreadable_.end())
+        return false;
+    unreadable_.erase(it);
     return true;
 }
 
@@ -262,6 +318,8 @@ const T* Prefs::Find(std::string_view key) const {
 template <typename T>
 void Prefs::Set(std::string_view key, T value) {
     std::string storedKey = IsValidUtf8(key) ? std::string(key) : ReplaceInvalidUtf8(key);
+    if (ForgetUnreadable(storedKey))
+        dirty_ = true;
     auto it = values_.find(storedKey);
     if (it == values_.end()) {
         values_.emplace(std::move(storedKey), Value(std::move(value)));
@@ -280,6 +338,8 @@ bool Prefs::HasKey(std::string_view key) const {
 }
 
 void Prefs::DeleteKey(std::string_view key) {
+    if (ForgetUnreadable(IsValidUtf8(key) ? std::string(key) : ReplaceInvalidUtf8(key)))
+        dirty_ = true;
     auto it = IsValidUtf8(key) ? values_.find(key) : values_.find(ReplaceInvalidUtf8(key));
     if (it == values_.end())
         return;
@@ -289,6 +349,7 @@ void Prefs::DeleteKey(std::string_view key) {
 
 void Prefs::DeleteAll() {
     values_.clear();
+    unreadable_.clear();
     // Dirty even when already empty, so a damaged file is replaced too.
     dirty_ = true;
 }
@@ -330,8 +391,22 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
 bool Prefs::Flush() {
     if (!dirty_ || path_.empty())
         return true;
+    // The file that could not be read is never written over; once it is
+    // gone, nothing is lost by writing.
+    std::error_code ec;
+    if (!writable_ && !std::filesystem::exists(std::filesystem::symlink_status(path_, ec)))
+        writable_ = true;
+    if (!writable_) {
+        if (!writeFailureLogged_)
+            Log::Error("Preferences not saved: \"{}\" could not be read at start and is left as it was",
+                       path_.string());
+        writeFailureLogged_ = true;
+        return false;
+    }
 
     json root = json::object();
+    for (const auto& [key, text] : unreadable_)
+        root[key] = json::parse(text);
     for (const auto& [key, value] : values_) {
         if (const auto* i = std::get_if<int32_t>(&value)) {
             root[key] = {{"int", *i}};

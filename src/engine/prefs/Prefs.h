@@ -9,8 +9,14 @@
 // over the old one, so a crash leaves either the old or the new file. The
 // runtime flushes at the end of every frame; Save() and destruction flush too.
 //
-// A damaged or unreadable file gives one warning and an empty store. The
-// damaged file stays on disk until the first successful write replaces it.
+// A damaged file (not JSON, or not an object) gives one warning and an
+// empty store; its bytes are kept as "prefs.json.damaged" before anything
+// can be written over them, and when that copy cannot be made the file is
+// left alone like an unreadable one. A file that exists but cannot be read
+// (no permission, not a regular file) gives one warning and an empty store
+// that is never written: the file stays as it was. An entry this store
+// cannot hold (of another shape or type) is kept as it is and written back
+// unchanged, until the key is set or deleted.
 //
 // Main thread only.
 #include <cstdint>
@@ -56,10 +62,15 @@ class Prefs {
     void Save() { Flush(); }
     // Writes the store when it is dirty. Returns false when the write failed:
     // the error is logged (once until a write succeeds again), the old file is
-    // untouched and the store stays dirty so the next flush retries.
+    // untouched and the store stays dirty so the next flush retries. A store
+    // over a file it could not read never writes, and a flush of changes
+    // there returns false (said once).
     bool Flush();
 
     bool IsDirty() const { return dirty_; }
+    // False while the file that could not be read at Open is still there and
+    // left alone.
+    bool IsWritable() const { return writable_; }
     // Empty for an in-memory store.
     const std::filesystem::path& FilePath() const { return path_; }
     size_t Count() const { return values_.size(); }
@@ -77,9 +88,20 @@ class Prefs {
     const T* Find(std::string_view key) const;
     bool Load();
 
+    // Copies the bytes of a damaged file to "<file>.damaged"; what to add to
+    // the warning. On failure the file is not to be written over.
+    std::string KeepDamagedCopy(const std::string& bytes);
+    // Drops a kept entry of `key` that this store could not read; true when
+    // there was one.
+    bool ForgetUnreadable(std::string_view key);
+
     std::map<std::string, Value, std::less<>> values_;
+    // Entries of the file this store cannot hold, as the file had them (the
+    // JSON text of each value), so a save does not drop them.
+    std::map<std::string, std::string, std::less<>> unreadable_;
     std::filesystem::path path_;
     bool dirty_ = false;
+    bool writable_ = true;
     bool writeFailureLogged_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/sdk/Journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,10 +37,20 @@ bool Journal::OpenFile(const std::filesystem::path& dataDir) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     path_ = dataDir / FileName;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking so that a FIFO in its place cannot hold the start up; only
+    // a regular file is appended to (the flag means nothing for one).
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd_ < 0) {
         Log::Error("Event journal {} could not be opened: {}; SDK calls are kept in memory only",
                    path_.string(), std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        Log::Error("Event journal {} is not a regular file; SDK calls are kept in memory only",
+                   path_.string());
         return false;
     }
     writeFailureLogged_ = false;

@@ -246,7 +246,7 @@ bool TimelinePlayer::FireCalls(double from, double to) {
             const TimelineTrack& track = sequence->tracks[i];
             if (track.kind != TrackKind::Calls)
                 continue;
-            for (size_t k = 0; k < track.calls.size(); ++k) {
+            for (size_t k = 0; k < track.calls.size() && k < fired_[i].size(); ++k) {
                 const double t = track.calls[k].time;
                 if (fired_[i][k] || t <= from || t > to || (found && t >= bestTime))
                     continue;

@@ -15,7 +15,9 @@
 //             set time is at or past the end).
 //   Stop()    time 0, Stopped; driven objects keep their last values.
 //   Pause() / Resume()  only from Playing / Paused.
-//   SetPlayableAsset(s) stops the player and binds the new sequence's tracks.
+//   SetPlayableAsset(s) stops the player; the new sequence's tracks are
+//             bound (bindings list, then paths) when it first plays or
+//             evaluates, so bindings change with the next assignment.
 // At the end of the sequence the wrap mode decides: Hold stays Playing at
 // the end; Loop starts the next pass; None applies the end, then stops.
 //

@@ -11,6 +11,8 @@ namespace engine::tween {
 
 namespace {
 
+constexpr uint32_t kPrefetchDistance = 8;
+
 Vec4 FromQuat(const Quat& q) {
     return {q.x, q.y, q.z, q.w};
 }
@@ -342,6 +344,12 @@ void Tweens::Advance(float deltaTime) {
     ++tick_;
     // Indexes, not references: a callback may start tweens and grow the table.
     for (uint32_t i = 0; i < hot_.size(); ++i) {
+        // Targets and their liveness flags sit wherever the heap put them;
+        // asking for them a few tweens ahead hides most of the misses.
+        if (const uint32_t ahead = i + kPrefetchDistance; ahead < hot_.size()) {
+            __builtin_prefetch(hot_[ahead].target);
+            __builtin_prefetch(hot_[ahead].alive);
+        }
         Hot& h = hot_[i];
         // Made during this advance (by a callback): it first moves next frame.
         if (!h.active || h.createdTick == tick_)

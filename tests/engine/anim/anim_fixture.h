@@ -3,6 +3,7 @@
 // engine, and pose clips made from a few Euler rotations.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <string>

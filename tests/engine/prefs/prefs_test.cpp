@@ -138,6 +138,16 @@ TEST_F(PrefsTest, ExtremesOfEveryTypeSurviveASaveAndAReload) {
     EXPECT_TRUE(log_->Entries().empty());
 }
 
+// A temporary's name without the part that makes it unique
+// ("prefs.json.tmp.<pid>.<n>" -> "prefs.json.tmp"), so calls compare.
+std::string Stable(const fs::path& path) {
+    const std::string name = path.filename().string();
+    const size_t mark = name.rfind(".tmp.");
+    return mark != std::string::npos && engine::IsTemporaryOf(name, name.substr(0, mark))
+               ? name.substr(0, mark + 4)
+               : name;
+}
+
 // Records the writer's file operations and passes them on to the real file
 // system, unless told to fail one of them.
 class RecordingFileOps final : public AtomicFileOps {
@@ -145,7 +155,7 @@ class RecordingFileOps final : public AtomicFileOps {
     std::vector<std::string> calls;
     std::string failing;  // "write" or "sync": that call fails with EIO
     int Create(const fs::path& path, int& fd) override {
-        calls.push_back("create " + path.filename().string());
+        calls.push_back("create " + Stable(path));
         return real().Create(path, fd);
     }
     int Write(int fd, const void* data, size_t size) override {
@@ -166,11 +176,11 @@ class RecordingFileOps final : public AtomicFileOps {
         return real().Close(fd);
     }
     int Rename(const fs::path& from, const fs::path& to) override {
-        calls.push_back("rename " + from.filename().string() + " over " + to.filename().string());
+        calls.push_back("rename " + Stable(from) + " over " + Stable(to));
         return real().Rename(from, to);
     }
     void Remove(const fs::path& path) override {
-        calls.push_back("remove " + path.filename().string());
+        calls.push_back("remove " + Stable(path));
         real().Remove(path);
     }
     void SyncFolder(const fs::path& dir) override {
