@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
@@ -77,42 +78,47 @@ TEST_F(FigureIkContentTest, TheMotionDemosHandsFollowGoalsWiredThroughOverrides)
     Scene& scene = rt.Scenes().CreateScene("motion_demo");
     const Status loaded = library.LoadSceneInto("scenes/motion_demo.json", scene);
     ASSERT_TRUE(loaded) << loaded.error();
-    // The dragged figure, and the turning silhouette whose goals turn with it.
+    // The dragged figure; beside it the silhouette, turned by a tween while
+    // its animator blends between two poses.
     auto* figure = scene.FindEntity("Figure")->GetComponent<FullBodyIK>();
-    auto* silhouette = scene.FindEntity("Silhouette")->GetComponent<FullBodyIK>();
+    Entity* silhouette = scene.FindEntity("Silhouette");
     ASSERT_NE(figure, nullptr);
     ASSERT_NE(silhouette, nullptr);
+    auto* animator = silhouette->GetComponent<anim::Animator>();
+    ASSERT_NE(animator, nullptr);
     ASSERT_EQ(figure->leftArm.goal.Get(), scene.FindEntity("LeftHandDrag"));
-    ASSERT_EQ(silhouette->leftArm.goal.Get(), scene.FindEntity("SilhouetteLeftArmGoal"));
     const Quat silhouetteStart = silhouette->GetTransform().Rotation();
-    struct Tally {
-        int reached = 0, stretched = 0;
-    } tallies[2];
+    Transform* upperArm = silhouette->GetTransform().Find("Hips/Spine/Chest/LeftUpperArm");
+    ASSERT_NE(upperArm, nullptr);
+    Step();
+    const Quat armStart = upperArm->LocalRotation();
+    int reached = 0, stretched = 0;
+    float widestArmTurn = 0.f, highestBlend = 0.f;
     for (int frame = 0; frame < 240; ++frame) {
         Step();
-        const FullBodyIK* iks[] = {figure, silhouette};
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(iks[i]->GetEntity()->Name() + " at frame " + std::to_string(frame));
-            const Vec3 hand = EndOf(*iks[i], BodyPart::LeftArm);
-            const Vec3 shoulder =
-                iks[i]->GetTransform().Find(iks[i]->leftArm.end)->Parent()->Parent()->Position();
-            const Vec3 goal = iks[i]->leftArm.goal->GetTransform().Position();
-            if (glm::length(hand - goal) < 1e-4f) {
-                ++tallies[i].reached;
-            } else {
-                // Out of reach: straight at the goal.
-                ++tallies[i].stretched;
-                EXPECT_NEAR(glm::length(hand - shoulder), 0.52f, 1e-4f);
-                EXPECT_GT(glm::dot(glm::normalize(hand - shoulder), glm::normalize(goal - shoulder)),
-                          0.9999f);
-            }
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const Vec3 hand = EndOf(*figure, BodyPart::LeftArm);
+        const Vec3 shoulder =
+            figure->GetTransform().Find(figure->leftArm.end)->Parent()->Parent()->Position();
+        const Vec3 goal = figure->leftArm.goal->GetTransform().Position();
+        if (glm::length(hand - goal) < 1e-4f) {
+            ++reached;
+        } else {
+            // Out of reach: straight at the goal.
+            ++stretched;
+            EXPECT_NEAR(glm::length(hand - shoulder), 0.52f, 1e-4f);
+            EXPECT_GT(glm::dot(glm::normalize(hand - shoulder), glm::normalize(goal - shoulder)), 0.9999f);
         }
+        widestArmTurn = std::max(widestArmTurn, math::Angle(armStart, upperArm->LocalRotation()));
+        highestBlend = std::max(highestBlend, animator->GetFloat("Blend"));
     }
-    // The scripted drag spends time both within reach and beyond it; the
-    // silhouette's poses are within reach throughout.
-    EXPECT_GT(tallies[0].reached, 60);
-    EXPECT_GT(tallies[0].stretched, 10);
-    EXPECT_EQ(tallies[1].reached, 240);
+    // The scripted drag spends time both within reach and beyond it.
+    EXPECT_GT(reached, 60);
+    EXPECT_GT(stretched, 10);
+    // The blend sweeps all the way to the second pose, which moves the arm.
+    EXPECT_GT(highestBlend, 0.99f);
+    EXPECT_GT(widestArmTurn, 30.f);
     EXPECT_GT(math::Angle(silhouetteStart, silhouette->GetTransform().Rotation()), 30.f);
     EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
+    EXPECT_EQ(log->Count(LogLevel::Warning, ""), 0);
 }
