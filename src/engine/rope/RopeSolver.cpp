@@ -201,8 +201,12 @@ void RopeSolver::SolveDistances(float alphaTilde) {
             continue;
         const Vec3 n = d / len;
         const float c = len - restLengths_[a];
-        const float dLambda = (-c - alphaTilde * lambdas_[a]) / (wSum + alphaTilde);
-        lambdas_[a] += dLambda;
+        // A rope pulls and never pushes: the multiplier stays on the
+        // pulling side. Rope paid out between two particles is slack until
+        // it hangs straight, instead of pushing them apart.
+        const float next = std::min(lambdas_[a] + (-c - alphaTilde * lambdas_[a]) / (wSum + alphaTilde), 0.f);
+        const float dLambda = next - lambdas_[a];
+        lambdas_[a] = next;
         positions_[a] = Vec4(pa - n * (wa * dLambda), 0);
         positions_[b] = Vec4(pb + n * (wb * dLambda), 0);
     }

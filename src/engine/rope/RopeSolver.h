@@ -2,10 +2,9 @@
 // A particle rope stepped by extended position-based dynamics: per step,
 // particles move under gravity and their velocity, then a few Gauss-Seidel
 // passes satisfy the distance constraints between neighbours (with
-// compliance) and the tether constraints (no particle farther from the
-// anchored end than the rest length up to it), and the velocities are taken
-// from the corrected positions. The same inputs give the same bits: one
-// thread, a fixed order, no allocation during a step.
+// compliance; they pull and never push, as a rope does) and the tether constraints (no particle farther from
+// the anchored end than the rest length up to it), and the velocities are taken from the corrected positions.
+// The same inputs give the same bits: one thread, a fixed order, no allocation during a step.
 //
 // Layout invariant: the active particles occupy indices [0, ActiveCount()),
 // the inactive ones follow. Particle 0 is the start end, ActiveCount() - 1
