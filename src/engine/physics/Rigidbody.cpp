@@ -219,17 +219,6 @@ Vec3 Rigidbody::WorldCenterOfMass() const {
     return FromBt(body_->body->getCenterOfMassPosition());
 }
 
-glm::mat3 Rigidbody::WorldInverseInertia() const {
-    if (!body_ || isKinematic_)
-        return glm::mat3(0.f);
-    const btMatrix3x3& m = body_->body->getInvInertiaTensorWorld();
-    glm::mat3 out(0.f);
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            out[col][row] = static_cast<float>(m[row][col]);
-    return out;
-}
-
 Vec3 Rigidbody::VelocityAtPoint(const Vec3& worldPoint) const {
     if (!body_)
         return Vec3(0);

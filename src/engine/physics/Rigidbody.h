@@ -87,10 +87,6 @@ class Rigidbody final : public Behaviour {
     // space at the simulated pose.
     Vec3 WorldPointOf(const Vec3& localPoint) const;
     Vec3 WorldCenterOfMass() const;
-    // The inverse inertia tensor in world axes at the simulated pose (what a
-    // blow off the centre of mass turns the body by); zero for a kinematic
-    // body or one in no world, which a blow does not turn.
-    glm::mat3 WorldInverseInertia() const;
     // The world velocity of the body's material at a world point.
     Vec3 VelocityAtPoint(const Vec3& worldPoint) const;
     // Changes the velocities at once, as a blow at `worldPoint` would; wakes

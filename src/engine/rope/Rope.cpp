@@ -25,6 +25,8 @@ void Rope::Reflect(reflect::Registrar<Rope>& r) {
     r.Field("iterations", &Rope::iterations);
     r.Field("damping", &Rope::damping);
     r.Field("useGravity", &Rope::useGravity);
+    r.Field("endFrequency", &Rope::endFrequency);
+    r.Field("endDampingRatio", &Rope::endDampingRatio);
     r.Field("startAttachment", &Rope::startAttachment);
     r.Field("startPoint", &Rope::startPoint);
     r.Field("endAttachment", &Rope::endAttachment);
@@ -103,11 +105,50 @@ rope::RopeSolver::EndState Rope::EndStateOf(const Attachment& a) const {
     const Vec3 v = a.body->VelocityAtPoint(world);
     s.velocity = parent ? parent->InverseTransformDirection(v) : v;
     s.inverseMass = 1.f / a.body->Mass();
-    s.centerOfMass = FromWorld(a.body->WorldCenterOfMass());
-    // R⁻¹ I⁻¹ R: the body's world inverse inertia seen from the rope's space.
-    const glm::mat3 toWorld = parent ? glm::mat3_cast(parent->Rotation()) : glm::mat3(1.f);
-    s.inverseInertia = glm::transpose(toWorld) * a.body->WorldInverseInertia() * toWorld;
     return s;
+}
+
+void Rope::TrackLoad(rope::RopeEnd end, const Attachment& a, float dt, rope::RopeSolver::EndState& state) {
+    Load& load = loads_[static_cast<size_t>(end)];
+    if (state.kind != rope::RopeSolver::EndState::Kind::Body) {
+        load = Load{};
+        return;
+    }
+    if (load.entity != a.entity) {
+        // A body nested in other bodies (a limb of a ragdoll) carries them
+        // all: the top body of the nest and every body below it.
+        load = Load{};
+        load.entity = a.entity;
+        Transform* top = &a.body->GetTransform();
+        while (Transform* parent = top->Parent()) {
+            if (!parent->GetEntity()->GetComponent<Rigidbody>())
+                break;
+            top = parent;
+        }
+        for (Rigidbody* body : top->GetEntity()->GetComponentsInChildren<Rigidbody>())
+            load.bodies.emplace_back(body);
+    }
+    float mass = 0;
+    Vec3 weighted(0);
+    for (const Ref<Rigidbody>& body : load.bodies) {
+        if (!body || body->IsKinematic())
+            continue;
+        mass += body->Mass();
+        weighted += body->WorldCenterOfMass() * body->Mass();
+    }
+    if (!(mass > 0))
+        return;
+    const Vec3 center = weighted / mass;
+    state.loadMass = mass;
+    // The load's motion from where it was a substep ago: the velocity a
+    // jointed body reports is not its motion.
+    if (load.tracked) {
+        const Transform* parent = GetTransform().Parent();
+        const Vec3 v = (center - load.center) / dt;
+        state.loadVelocity = parent ? parent->InverseTransformDirection(v) : v;
+    }
+    load.center = center;
+    load.tracked = true;
 }
 
 void Rope::ApplyEndImpulse(rope::RopeEnd end, const Attachment& a) {
@@ -115,8 +156,23 @@ void Rope::ApplyEndImpulse(rope::RopeEnd end, const Attachment& a) {
     if (!a.body || impulse == Vec3(0))
         return;
     const Transform* parent = GetTransform().Parent();
-    const Vec3 worldImpulse = parent ? parent->TransformDirection(impulse) : impulse;
-    a.body->ApplyImpulseAtPoint(worldImpulse, AttachmentWorldPoint(a));
+    const Vec3 pull = parent ? parent->TransformDirection(impulse) : impulse;
+    // The pull holds the whole load: every body of it takes its share by its
+    // mass at its centre, as the joints pass a hanging load's weight on once
+    // settled. Given at the fastening point instead, the pull asks the joints
+    // of a light limb to carry the load within each step, more than they
+    // can: found by trying on the ragdoll, even a tenth of it there sets the
+    // figure shaking within seconds.
+    const Load& load = loads_[static_cast<size_t>(end)];
+    float mass = 0;
+    for (const Ref<Rigidbody>& body : load.bodies)
+        if (body && !body->IsKinematic())
+            mass += body->Mass();
+    if (!(mass > 0))
+        return;
+    for (const Ref<Rigidbody>& body : load.bodies)
+        if (body && !body->IsKinematic())
+            body->ApplyImpulseAtPoint(pull * (body->Mass() / mass), body->WorldCenterOfMass());
 }
 
 void Rope::Build() {
@@ -147,8 +203,12 @@ void Rope::Substep(float dt) {
         return;
     const Attachment s = AttachmentOf(rope::RopeEnd::Start);
     const Attachment e = AttachmentOf(rope::RopeEnd::End);
-    solver_.SetEnd(rope::RopeEnd::Start, EndStateOf(s));
-    solver_.SetEnd(rope::RopeEnd::End, EndStateOf(e));
+    rope::RopeSolver::EndState startState = EndStateOf(s);
+    rope::RopeSolver::EndState endState = EndStateOf(e);
+    TrackLoad(rope::RopeEnd::Start, s, dt, startState);
+    TrackLoad(rope::RopeEnd::End, e, dt, endState);
+    solver_.SetEnd(rope::RopeEnd::Start, startState);
+    solver_.SetEnd(rope::RopeEnd::End, endState);
     // The first substep of a fixed step: what the step starts from is what
     // drawing interpolates from until the next one.
     if (world_ && world_->StepCount() != lastStep_) {
@@ -162,6 +222,8 @@ void Rope::Substep(float dt) {
     settings.compliance = compliance;
     settings.iterations = std::clamp(iterations, 1, 64);
     settings.damping = damping;
+    settings.endFrequency = endFrequency;
+    settings.endDampingRatio = endDampingRatio;
     solver_.Step(dt, settings);
     ApplyEndImpulse(rope::RopeEnd::Start, s);
     ApplyEndImpulse(rope::RopeEnd::End, e);

@@ -55,8 +55,11 @@ class Rope final : public Behaviour {
     float particleMass = 0.05f;
     float compliance = 1e-7f;
     int iterations = 8;
-    float damping = 0.2f;
+    float damping = 1.f;
     bool useGravity = true;
+    // How a body end holds its load to the taut rope (see RopeSolver.h).
+    float endFrequency = 6.f;
+    float endDampingRatio = 2.f;
     Ref<Entity> startAttachment;
     Vec3 startPoint{0};  // in the start attachment's local space
     Ref<Entity> endAttachment;
@@ -125,11 +128,20 @@ class Rope final : public Behaviour {
     Attachment AttachmentOf(rope::RopeEnd end) const;
     Vec3 AttachmentWorldPoint(const Attachment& a) const;
     rope::RopeSolver::EndState EndStateOf(const Attachment& a) const;
+    // What a body end carries, and how it moves (see RopeSolver's EndState).
+    struct Load {
+        Entity* entity = nullptr;  // the attachment the bodies were found for
+        std::vector<Ref<Rigidbody>> bodies;
+        Vec3 center{0};
+        bool tracked = false;
+    };
+    void TrackLoad(rope::RopeEnd end, const Attachment& a, float dt, rope::RopeSolver::EndState& state);
     void ApplyEndImpulse(rope::RopeEnd end, const Attachment& a);
     void Snapshot();
     void Draw();
 
     rope::RopeSolver solver_;
+    Load loads_[2];
     bool built_ = false;
     std::vector<RopeElement> elements_;
     std::vector<Vec4> fixedStart_;  // positions at the start of the running fixed step

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace engine::rope {
 
@@ -17,12 +18,6 @@ constexpr float kMergeBelow = 0.5f;
 constexpr int kMaxParticles = 4096;
 // Resolution of a rope built with no length and no gap between its ends.
 constexpr float kFallbackResolution = 0.1f;
-// Share of a body end's overshoot taken back per step. Below 1, so a body
-// held by several ropes, or jointed to others, is not over-corrected.
-constexpr float kEndCorrection = 0.5f;
-// The fastest a body end is pulled back towards the rope (a cursor reeling
-// in, a yank): a bound on how hard one step's correction throws the body.
-constexpr float kMaxCorrectionSpeed = 2.f;
 // Below this a direction is not defined; the constraint waits a step.
 constexpr float kTinyLength = 1e-7f;
 
@@ -180,8 +175,8 @@ void RopeSolver::Step(float dt, const Settings& settings) {
             continue;
         velocities_[k] = Vec4((Xyz(positions_[k]) - previous_[k]) / dt, 0);
     }
-    endImpulse_[0] = BodyImpulse(RopeEnd::Start, dt);
-    endImpulse_[1] = BodyImpulse(RopeEnd::End, dt);
+    endImpulse_[0] = BodyImpulse(RopeEnd::Start, dt, settings);
+    endImpulse_[1] = BodyImpulse(RopeEnd::End, dt, settings);
 }
 
 void RopeSolver::SolveDistances(float alphaTilde) {
@@ -253,37 +248,38 @@ void RopeSolver::SolveTethers(bool carryPrevious) {
     }
 }
 
-Vec3 RopeSolver::BodyImpulse(RopeEnd end, float dt) const {
+Vec3 RopeSolver::BodyImpulse(RopeEnd end, float dt, const Settings& settings) const {
     const EndState& state = ends_[static_cast<size_t>(end)];
     if (state.kind != EndState::Kind::Body || activeCount_ < 2 || !(state.inverseMass > 0))
         return Vec3(0);
     const int e = EndParticle(end);
     const int j = end == RopeEnd::Start ? 1 : activeCount_ - 2;
     const int segment = std::min(e, j);
-    const Vec3 d = Position(e) - Position(j);
-    const float len = glm::length(d);
+    const Vec3 towardRope = Position(j) - Position(e);
+    const float len = glm::length(towardRope);
     if (len < kTinyLength)
         return Vec3(0);
-    const Vec3 n = d / len;
-    // Only a rope pulled beyond its rest length pulls the body: a rope
-    // cannot push.
+    const Vec3 n = towardRope / len;
+    // How far the body has gone beyond the taut rope: with the tethers the
+    // rope ends short of the body by that much. A slack rope does not pull.
     const float overshoot = len - restLengths_[static_cast<size_t>(segment)];
+    const float away = -glm::dot(state.loadVelocity, n);
+    // A soft constraint on the load (mass and spring rate, damping ratio):
+    // stable for any load, as stiff as the step allows.
+    const float omega = 2.f * math::Pi * std::max(settings.endFrequency, 0.f);
+    const float a1 = 2.f * std::max(settings.endDampingRatio, 0.f) + dt * omega;
+    const float a2 = dt * omega * a1;
+    if (!(a1 > 0))
+        return Vec3(0);
+    const float biasRate = omega / a1;
+    const float massScale = a2 / (1.f + a2);
+    const float load = state.loadMass > 0 ? state.loadMass : 1.f / state.inverseMass;
     if (!(overshoot > 0))
         return Vec3(0);
-    // The body's own speed away from the rope. The neighbour's velocity is
-    // left out: after a tether projection it is the projection's jump, not
-    // motion, and would throw the body.
-    const float outward = glm::dot(state.velocity, n);
-    const float removeSpeed = std::min(kEndCorrection * overshoot / dt, kMaxCorrectionSpeed) + outward;
-    if (!(removeSpeed > 0))
+    const float impulse = load * massScale * (away + biasRate * overshoot);
+    if (!(impulse > 0))
         return Vec3(0);
-    const Vec3 rn = glm::cross(state.position - state.centerOfMass, n);
-    const float w = state.inverseMass + glm::dot(rn, state.inverseInertia * rn);
-    if (!(w > 0))
-        return Vec3(0);
-    const float maxImpulse = kMaxEndSpeedChange / state.inverseMass;
-    const float impulse = std::min(removeSpeed / w, maxImpulse);
-    const Vec3 out = -n * impulse;
+    const Vec3 out = n * std::min(impulse, kMaxEndSpeedChange * load);
     return Finite(out) ? out : Vec3(0);
 }
 

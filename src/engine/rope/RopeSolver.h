@@ -15,11 +15,11 @@
 //
 // An end may be free, fixed (moved only by its owner, through SetEnd), or
 // held by a body: fixed for the rope within a step, while the rope's pull on
-// it comes back as an impulse for the body (EndImpulse). The impulse is
-// what stops the body from moving the end beyond the taut rope, computed
-// with the body's effective inverse mass at the point, and clamped to the
-// body's mass times kMaxEndSpeedChange per step: a hard yank otherwise asks
-// for impulses that send a jointed body to infinity.
+// it comes back as an impulse for the body (EndImpulse). The impulse holds
+// the load (the body and what is jointed to it) to the taut rope as a soft
+// constraint of a given frequency and damping, and is clamped to the body's
+// mass times kMaxEndSpeedChange per step: a hard yank otherwise asks for
+// impulses that send a jointed body to infinity.
 //
 // Everything is expressed in one space the owner chooses (the solver
 // space); lengths, gravity and the end states must all be in it.
@@ -43,7 +43,12 @@ class RopeSolver {
         float compliance = 1e-7f;
         int iterations = 8;
         // Fraction of velocity lost per second.
-        float damping = 0.2f;
+        float damping = 1.f;
+        // How a body end is held to the taut rope: the natural frequency
+        // (Hz) and damping ratio of the hold on its load. Higher holds
+        // tighter; 1 is critically damped.
+        float endFrequency = 6.f;
+        float endDampingRatio = 2.f;
     };
 
     // What holds an end for the coming step.
@@ -52,10 +57,12 @@ class RopeSolver {
         Kind kind = Kind::Free;
         Vec3 position{0};  // fixed and body ends: the point the end sits on
         Vec3 velocity{0};  // body ends: the velocity of that point
-        // Body ends: what the impulse's effect on the body depends on.
+        // Body ends: the body's inverse mass (the per-step clamp); the mass
+        // the end carries, the body and what is jointed to it (0: the body's
+        // own), and how fast that load moves.
         float inverseMass = 0;
-        Vec3 centerOfMass{0};
-        glm::mat3 inverseInertia{0.f};  // in the solver space
+        float loadMass = 0;
+        Vec3 loadVelocity{0};
     };
 
     // A straight rope of `particleCount` (at least 2) particles from `start`
@@ -127,7 +134,7 @@ class RopeSolver {
     void ComputeTetherLengths();
     // With carryPrevious, previous positions move along (no velocity).
     void SolveTethers(bool carryPrevious);
-    Vec3 BodyImpulse(RopeEnd end, float dt) const;
+    Vec3 BodyImpulse(RopeEnd end, float dt, const Settings& settings) const;
     void InsertParticle(int index, const Vec3& position, const Vec3& previous, const Vec3& velocity);
     void RemoveParticle(int index);
     void RefreshEndMasses();

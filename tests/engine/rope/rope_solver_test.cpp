@@ -25,7 +25,8 @@ struct PointBody {
         s.position = position;
         s.velocity = velocity;
         s.inverseMass = 1.f / mass;
-        s.centerOfMass = position;
+        s.loadMass = mass;
+        s.loadVelocity = velocity;
         return s;
     }
     void Step(const Vec3& impulse, const Vec3& gravity) {
