@@ -55,7 +55,6 @@ struct PhysicsBody {
     // own writes from someone else's.
     Vec3 writtenPosition{0, 0, 0};
     Quat writtenRotation{1, 0, 0, 0};
-    bool written = false;
 
     // Kinematic motion over the running step.
     btTransform kinematicFrom = btTransform::getIdentity();

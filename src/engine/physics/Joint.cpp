@@ -143,19 +143,26 @@ void ConeTwistJoint::SetLimits(float lowTwist, float highTwist, float swing1, fl
 
 btTypedConstraint* ConeTwistJoint::MakeConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
                                                   const btTransform& frameB) const {
-    // The constraint's twist range is symmetric: turn the connected side's
-    // frame to the middle of ours, so -half..half covers low..high. Frame y
-    // is the swing axis, whose span the constraint calls its second; z is
-    // the axis across both, its first.
-    const float mid = 0.5f * (lowTwistLimit_ + highTwistLimit_) * math::Deg2Rad;
-    const float half = 0.5f * (highTwistLimit_ - lowTwistLimit_) * math::Deg2Rad;
-    btTransform turnedA = frameA * btTransform(btQuaternion(btVector3(1, 0, 0), mid));
-    auto* cone = new btConeTwistConstraint(a, b, turnedA, frameB);
-    const auto span = [](float degrees) { return std::clamp(degrees, 0.5f, 175.f) * math::Deg2Rad; };
-    cone->setLimit(span(swing2Limit_), span(swing1Limit_), std::max(half, 0.5f * math::Deg2Rad),
-                   /*softness=*/0.9f, /*biasFactor=*/0.3f, /*relaxationFactor=*/1.0f);
-    cone->setDamping(0.01f);
-    return cone;
+    // Three angular limits about the frame axes: x the twist, y the swing
+    // axis (swing 1), z across both (swing 2). The twist is the middle
+    // rotation of the angle decomposition, the one that must stay within
+    // ±90°, because twists are the small ones; swings may reach 170°.
+    auto* joint = new btGeneric6DofSpring2Constraint(a, b, frameA, frameB, RO_YXZ);
+    joint->setLinearLowerLimit(btVector3(0, 0, 0));
+    joint->setLinearUpperLimit(btVector3(0, 0, 0));
+    const auto swing = [](float degrees) { return std::clamp(degrees, 0.f, 170.f) * math::Deg2Rad; };
+    const float low = std::clamp(lowTwistLimit_, -85.f, 0.f) * math::Deg2Rad;
+    const float high = std::clamp(highTwistLimit_, 0.f, 85.f) * math::Deg2Rad;
+    joint->setAngularLowerLimit(btVector3(low, -swing(swing1Limit_), -swing(swing2Limit_)));
+    joint->setAngularUpperLimit(btVector3(high, swing(swing1Limit_), swing(swing2Limit_)));
+    for (int axis = 3; axis < 6; ++axis) {
+        // Limits that give a little and absorb the blow, so a limb resting
+        // against one does not bounce.
+        joint->setParam(BT_CONSTRAINT_STOP_ERP, 0.4f, axis);
+        joint->setParam(BT_CONSTRAINT_STOP_CFM, 0.0f, axis);
+        joint->setBounce(axis, 0.f);
+    }
+    return joint;
 }
 
 void FixedJoint::Reflect(reflect::Registrar<FixedJoint>&) {}

@@ -198,7 +198,6 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     entry->previousRotation = entry->currentRotation = t.Rotation();
     entry->writtenPosition = entry->currentPosition;
     entry->writtenRotation = entry->currentRotation;
-    entry->written = true;
     impl_->world.addRigidBody(entry->body.get(), kGroup, kMask);
     rb->world_ = this;
     rb->body_ = entry.get();
@@ -553,20 +552,9 @@ btTypedConstraint* PhysicsWorld::ConstraintOf(const Joint& j) const {
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0.f)
         return;
-    Refresh();
     Impl& impl = *impl_;
-    for (auto& s : impl.standalone) {
-        const Transform& t = s->owner->GetTransform();
-        const Vec3 p = t.Position();
-        const Quat q = t.Rotation();
-        if (p == s->position && q == s->rotation)
-            continue;
-        s->position = p;
-        s->rotation = q;
-        s->object->setWorldTransform(
-            ToBt(p, q) * btTransform(btQuaternion::getIdentity(), ToBt(s->owner->center_ * s->scale)));
-        impl.world.updateSingleAabb(s->object.get());
-    }
+    // Bodies take their Transforms first, so joints built below take their
+    // rest frames from where the bodies are now.
     for (auto& bp : impl.bodies) {
         PhysicsBody& b = *bp;
         const Transform& t = b.owner->GetTransform();
@@ -597,6 +585,19 @@ void PhysicsWorld::Step(float dt) {
         b.previousRotation = b.currentRotation;
     }
 
+    Refresh();
+    for (auto& s : impl.standalone) {
+        const Transform& t = s->owner->GetTransform();
+        const Vec3 p = t.Position();
+        const Quat q = t.Rotation();
+        if (p == s->position && q == s->rotation)
+            continue;
+        s->position = p;
+        s->rotation = q;
+        s->object->setWorldTransform(
+            ToBt(p, q) * btTransform(btQuaternion::getIdentity(), ToBt(s->owner->center_ * s->scale)));
+        impl.world.updateSingleAabb(s->object.get());
+    }
     // Mirror the simulation's own accumulator to know how many substeps run.
     const int maxSubsteps = std::max(4, static_cast<int>(std::ceil(dt / kSubstep)) + 1);
     localTime_ += dt;
@@ -626,24 +627,33 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::WriteTransforms(float fraction) {
-    for (auto& bp : impl_->bodies) {
-        PhysicsBody& b = *bp;
-        Rigidbody& rb = *b.owner;
-        if (rb.isKinematic_)
+    auto& bodies = impl_->bodies;
+    // Whose Transform someone else set since the last write is decided
+    // before this pass moves anything: writing a parent moves its children.
+    // Those are left alone; the next step takes their Transform (see Step).
+    moved_.assign(bodies.size(), false);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const PhysicsBody& b = *bodies[i];
+        const Transform& t = b.owner->GetTransform();
+        moved_[i] = t.Position() != b.writtenPosition || t.Rotation() != b.writtenRotation;
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        PhysicsBody& b = *bodies[i];
+        if (b.owner->isKinematic_ || moved_[i])
             continue;
-        Transform& t = rb.GetTransform();
-        const Vec3 p = math::Lerp(b.previousPosition, b.currentPosition, fraction);
-        const Quat q = glm::normalize(glm::slerp(b.previousRotation, b.currentRotation, fraction));
-        if (t.Position() != b.writtenPosition || t.Rotation() != b.writtenRotation) {
-            // Someone moved the Transform since the last write: the next step
-            // takes it (see Step); leave it alone until then.
+        Transform& t = b.owner->GetTransform();
+        t.SetPosition(math::Lerp(b.previousPosition, b.currentPosition, fraction));
+        t.SetRotation(glm::normalize(glm::slerp(b.previousRotation, b.currentRotation, fraction)));
+    }
+    // Read back once every parent is written: these are the poses a later
+    // change is told apart from.
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        PhysicsBody& b = *bodies[i];
+        if (b.owner->isKinematic_ || moved_[i])
             continue;
-        }
-        t.SetPosition(p);
-        t.SetRotation(q);
+        const Transform& t = b.owner->GetTransform();
         b.writtenPosition = t.Position();
         b.writtenRotation = t.Rotation();
-        b.written = true;
     }
 }
 

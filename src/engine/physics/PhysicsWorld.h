@@ -150,7 +150,8 @@ class PhysicsWorld {
     // Kinematic advance inside the running step.
     int substepIndex_ = 0;
     int substepCount_ = 0;
-    float localTime_ = 0.f;  // mirrors the simulation's own step accumulator
+    float localTime_ = 0.f;    // mirrors the simulation's own step accumulator
+    std::vector<bool> moved_;  // WriteTransforms' scratch, kept to spare the allocation
 };
 
 }  // namespace engine

@@ -68,9 +68,9 @@ class Rigidbody final : public Behaviour {
     void SetIsKinematic(bool kinematic);
     RigidbodyConstraints Constraints() const { return constraints_; }
     void SetConstraints(RigidbodyConstraints constraints);
-    // Bounds the speed at which the solver pushes this body out of an
-    // overlap. Depenetration runs as a separate position correction that
-    // never enters the body's velocity, so this only caps it.
+    // Kept for content and game code. The simulation pushes bodies out of
+    // overlaps with a position correction of its own (split impulses) that
+    // never enters their velocity, so it needs no cap from this value.
     float MaxDepenetrationVelocity() const { return maxDepenetrationVelocity_; }
     void SetMaxDepenetrationVelocity(float speed);
 
