@@ -4,7 +4,9 @@
 // Each end is fastened to an entity at a point in that entity's local
 // space, or left free. An entity with a Rigidbody holds the end as a body:
 // the end follows the body's simulated pose and the rope's pull goes back
-// to the body as an impulse (see RopeSolver.h). Any other entity holds it
+// as an impulse (see RopeSolver.h) to the load: the body and the bodies it
+// is nested in and that are nested in it (a ragdoll limb carries the
+// figure), shared by mass. Any other entity holds it
 // as a fixed point that follows its Transform. Fasten ropes to a limb large
 // enough to take the pull (a lower arm at the hand point, not a small hand
 // body of its own).

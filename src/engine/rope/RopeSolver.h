@@ -2,9 +2,11 @@
 // A particle rope stepped by extended position-based dynamics: per step,
 // particles move under gravity and their velocity, then a few Gauss-Seidel
 // passes satisfy the distance constraints between neighbours (with
-// compliance; they pull and never push, as a rope does) and the tether constraints (no particle farther from
-// the anchored end than the rest length up to it), and the velocities are taken from the corrected positions.
-// The same inputs give the same bits: one thread, a fixed order, no allocation during a step.
+// compliance; they pull and never push, as a rope does) and the tether
+// constraints (no particle farther from the anchored end than the rest
+// length up to it), and the velocities are taken from the corrected
+// positions. The same inputs give the same bits: one thread, a fixed order,
+// no allocation during a step.
 //
 // Layout invariant: the active particles occupy indices [0, ActiveCount()),
 // the inactive ones follow. Particle 0 is the start end, ActiveCount() - 1
@@ -17,9 +19,10 @@
 // held by a body: fixed for the rope within a step, while the rope's pull on
 // it comes back as an impulse for the body (EndImpulse). The impulse holds
 // the load (the body and what is jointed to it) to the taut rope as a soft
-// constraint of a given frequency and damping, and is clamped to the body's
+// constraint of a given frequency and damping, and is clamped to the load's
 // mass times kMaxEndSpeedChange per step: a hard yank otherwise asks for
-// impulses that send a jointed body to infinity.
+// impulses that send a jointed body to infinity. The load's velocity comes
+// from its owner, measured from positions.
 //
 // Everything is expressed in one space the owner chooses (the solver
 // space); lengths, gravity and the end states must all be in it.
