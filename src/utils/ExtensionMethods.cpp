@@ -1,5 +1,8 @@
 #include "utils/ExtensionMethods.h"
 
+#include "engine/core/Layers.h"
+#include "engine/physics/LayerMask.h"
+
 namespace utils {
 
 using engine::Transform;
@@ -46,6 +49,14 @@ void ExtensionMethods::SetChildLayers(Transform& transform, int layer, bool recu
         if (recursive)
             SetChildLayers(*child, layer, true);
     }
+}
+
+bool ExtensionMethods::SetChildLayers(Transform& transform, std::string_view layerName, bool recursive) {
+    const int layer = engine::LayerMask::NameToLayer(layerName);
+    if (!engine::IsValidLayer(layer))
+        return false;
+    SetChildLayers(transform, layer, recursive);
+    return true;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // re-parenting, resets and single-component edits of position, rotation and
 // scale. World values go through the parent chain on every call.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Entity.h"
@@ -32,6 +33,9 @@ class ExtensionMethods {
     // Puts every direct child's entity (every descendant's with `recursive`,
     // depth first) on `layer`; the transform's own entity keeps its layer.
     static void SetChildLayers(engine::Transform& transform, int layer, bool recursive);
+    // The same with the layer of that name (the content's layer names). A
+    // name no layer has changes nothing and gives false.
+    static bool SetChildLayers(engine::Transform& transform, std::string_view layerName, bool recursive);
 
     static void AddX(engine::Transform& transform, float d);
     static void AddY(engine::Transform& transform, float d);

@@ -1,0 +1,162 @@
+#pragma once
+// A particle rope stepped by extended position-based dynamics: per step,
+// particles move under gravity and their velocity, then a few Gauss-Seidel
+// passes satisfy the distance constraints between neighbours (with
+// compliance; they pull and never push, as a rope does) and the tether
+// constraints (no particle farther from the anchored end than the rest
+// length up to it), and the velocities are taken from the corrected
+// positions. The same inputs give the same bits: one thread, a fixed order,
+// no allocation during a step.
+//
+// Layout invariant: the active particles occupy indices [0, ActiveCount()),
+// the inactive ones follow. Particle 0 is the start end, ActiveCount() - 1
+// the end; segment i joins particles i and i + 1. Index-based reads
+// (positions, velocities, the active flag) therefore use one index for a
+// particle whatever the rope's length, which callers that search the active
+// particles and then write a velocity rely on.
+//
+// An end may be free, fixed (moved only by its owner, through SetEnd), or
+// held by a body: fixed for the rope within a step, while the rope's pull on
+// it comes back as an impulse for the body (EndImpulse). The impulse holds
+// the load (the body and what is jointed to it) to the taut rope as a soft
+// constraint of a given frequency and damping, and is clamped to the load's
+// mass times kMaxEndSpeedChange per step: a hard yank otherwise asks for
+// impulses that send a jointed body to infinity. The load's velocity comes
+// from its owner, measured from positions.
+//
+// Everything is expressed in one space the owner chooses (the solver
+// space); lengths, gravity and the end states must all be in it.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine::rope {
+
+enum class RopeEnd : int { Start = 0, End = 1 };
+
+class RopeSolver {
+  public:
+    // Speed change one step's end impulse may give a body, in units per second.
+    static constexpr float kMaxEndSpeedChange = 5.f;
+
+    struct Settings {
+        Vec3 gravity{0, -9.81f, 0};
+        // Inverse stiffness of the distance constraints (0: rigid).
+        float compliance = 1e-7f;
+        int iterations = 8;
+        // Fraction of velocity lost per second.
+        float damping = 1.f;
+        // How a body end is held to the taut rope: the natural frequency
+        // (Hz) and damping ratio of the hold on its load. Higher holds
+        // tighter; 1 is critically damped.
+        float endFrequency = 6.f;
+        float endDampingRatio = 2.f;
+    };
+
+    // What holds an end for the coming step.
+    struct EndState {
+        enum class Kind : uint8_t { Free, Fixed, Body };
+        Kind kind = Kind::Free;
+        Vec3 position{0};  // fixed and body ends: the point the end sits on
+        Vec3 velocity{0};  // body ends: the velocity of that point
+        // Body ends: the body's inverse mass (the per-step clamp); the mass
+        // the end carries, the body and what is jointed to it (0: the body's
+        // own), and how fast that load moves.
+        float inverseMass = 0;
+        float loadMass = 0;
+        Vec3 loadVelocity{0};
+    };
+
+    // A straight rope of `particleCount` (at least 2) particles from `start`
+    // to `end`, `restLength` long (a negative length or NaN counts as 0),
+    // each particle of `particleMass`. Room for `capacity` particles is
+    // kept (at least particleCount); lengthening beyond it makes more.
+    void Build(const Vec3& start, const Vec3& end, int particleCount, float restLength, float particleMass,
+               int capacity = 0);
+
+    // Every particle, active or not (the length of Positions()).
+    int ParticleCount() const { return static_cast<int>(positions_.size()); }
+    int ActiveCount() const { return activeCount_; }
+    bool IsActive(int index) const {
+        return index >= 0 && index < ParticleCount() && active_[static_cast<size_t>(index)] != 0;
+    }
+
+    // Positions and velocities, (x, y, z, 0), one per particle. A velocity
+    // written here is the one the next step starts from; pinned particles
+    // and ends held by something take theirs from what holds them instead.
+    // The references stay valid until the particle count changes (Build, or
+    // ChangeLength beyond the capacity).
+    const std::vector<Vec4>& Positions() const { return positions_; }
+    std::vector<Vec4>& Velocities() { return velocities_; }
+    const std::vector<Vec4>& Velocities() const { return velocities_; }
+    Vec3 Position(int index) const { return Vec3(positions_[static_cast<size_t>(index)]); }
+    float InverseMass(int index) const { return inverseMass_[static_cast<size_t>(index)]; }
+    // 0 pins a particle in place (ends are governed by SetEnd instead).
+    void SetInverseMass(int index, float inverseMass);
+    // Moves a particle and its previous position (a teleport, no velocity).
+    void Teleport(int index, const Vec3& position);
+
+    // Rest length of segment i (between particles i and i + 1).
+    float SegmentRestLength(int segment) const { return restLengths_[static_cast<size_t>(segment)]; }
+    int SegmentCount() const { return activeCount_ > 0 ? activeCount_ - 1 : 0; }
+    // Sum of the active segments' rest lengths, as last set.
+    float RestLength() const { return restLength_; }
+    // Sum of the active segments' current lengths.
+    float CurrentLength() const;
+    // Nominal segment length: what lengthening adds per new particle.
+    float Resolution() const { return resolution_; }
+
+    // Sets the rest length to `newRestLength` (below 0 counts as 0; NaN or
+    // infinity changes nothing) by giving or taking rope at `cursorMu`, the
+    // fraction of the rest length from the start where rope is paid out or
+    // reeled in. Segments away from the cursor keep their rest lengths;
+    // particles are activated or deactivated there so segments stay near
+    // the resolution, and the active particles stay first.
+    void ChangeLength(float newRestLength, float cursorMu);
+    // The segment a cursor at `cursorMu` works on.
+    int CursorSegment(float cursorMu) const;
+
+    void SetEnd(RopeEnd end, const EndState& state);
+    const EndState& End(RopeEnd end) const { return ends_[static_cast<size_t>(end)]; }
+    int EndParticle(RopeEnd end) const { return end == RopeEnd::Start ? 0 : activeCount_ - 1; }
+
+    // One step of `dt` seconds.
+    void Step(float dt, const Settings& settings);
+    // Impulse the last step gives the body holding `end` (zero for other
+    // ends), to be applied at the end's point.
+    Vec3 EndImpulse(RopeEnd end) const { return endImpulse_[static_cast<size_t>(end)]; }
+
+    // Whether the layout invariant holds (active particles first, the flag
+    // matching the count, finite state).
+    bool CheckInvariants() const;
+
+  private:
+    void PlaceEnd(int index, const EndState& state, float dt);
+    void SolveDistances(float alphaTilde);
+    void ComputeTetherLengths();
+    // With carryPrevious, previous positions move along (no velocity).
+    void SolveTethers(bool carryPrevious);
+    Vec3 BodyImpulse(RopeEnd end, float dt, const Settings& settings) const;
+    void InsertParticle(int index, const Vec3& position, const Vec3& previous, const Vec3& velocity);
+    void RemoveParticle(int index);
+    void RefreshEndMasses();
+    int TetherAnchor() const;
+
+    std::vector<Vec4> positions_;
+    std::vector<Vec3> previous_;
+    std::vector<Vec4> velocities_;
+    std::vector<float> inverseMass_;
+    std::vector<uint8_t> active_;
+    std::vector<float> restLengths_;  // per segment; entries past the active ones unused
+    std::vector<float> lambdas_;      // per segment, reset each step
+    std::vector<float> tetherLengths_;
+    int activeCount_ = 0;
+    float restLength_ = 0;
+    float resolution_ = 0;
+    float particleInverseMass_ = 1;
+    EndState ends_[2];
+    Vec3 endImpulse_[2] = {Vec3(0), Vec3(0)};
+};
+
+}  // namespace engine::rope
