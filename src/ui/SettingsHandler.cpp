@@ -54,7 +54,15 @@ void SettingsHandler::OnFinishLevel(FinishLevelHandler::FinishSignal) {
 }
 
 void SettingsHandler::LateUpdate() {
-    if (!_isOpen || !engine::Input::GetMouseButtonUp(0))
+    if (!_isOpen)
+        return;
+    // Escape, and the platform's back action, close the panel as a player
+    // expects of any panel.
+    if (engine::Input::GetKeyDown("escape") || engine::Input::GetKeyDown("ac back")) {
+        CloseView();
+        return;
+    }
+    if (!engine::Input::GetMouseButtonUp(0))
         return;
     if (!utils::UiHelper::IsOnUi())
         CloseView();

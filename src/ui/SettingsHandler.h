@@ -2,7 +2,8 @@
 // The settings corner of a level: a button that opens and closes a small
 // panel with the haptics switch and the privacy-policy link. The corner
 // shows only while the level is played; the open panel closes on a release
-// of the pointer outside the user interface.
+// of the pointer outside the user interface, and on Escape or the
+// platform's back key.
 //
 // The haptics setting is the int "Haptic" of the preferences store, stored
 // inverted: 1 means haptics off; any other value, and none, means on.

@@ -92,6 +92,24 @@ TEST_F(SettingsTest, ThePanelClosesOnAReleaseOutsideTheInterfaceOnly) {
     EXPECT_FALSE(settings->IsOpen()) << "the corner button opens and closes";
 }
 
+TEST_F(SettingsTest, EscapeAndTheBackKeyCloseTheOpenPanel) {
+    Build();
+    for (const char* key : {"escape", "ac back"}) {
+        SCOPED_TRACE(key);
+        settings->OpenView();
+        input.OnKeyDown(key);
+        Step();
+        input.OnKeyUp(key);
+        EXPECT_FALSE(settings->IsOpen());
+        EXPECT_FALSE(panel->ActiveSelf());
+    }
+    // Another key leaves it open.
+    settings->OpenView();
+    input.OnKeyDown("space");
+    Step();
+    EXPECT_TRUE(settings->IsOpen());
+}
+
 TEST_F(SettingsTest, TheCornerShowsOnlyDuringPlayAndIsOptional) {
     for (bool withRoot : {true, false}) {
         SCOPED_TRACE(withRoot ? "with a corner" : "without");
