@@ -72,6 +72,13 @@ class HandFilledClient : public engine::Behaviour {
     engine::Ref<ServiceD> _d;
 };
 
+// The timed part, apart so a profiler can be pointed at it alone.
+[[gnu::noinline]] void StartScene(std::optional<engine::Runtime::ActivationBatch>& batch,
+                                  engine::Runtime& rt) {
+    batch.reset();        // creation hooks: injection
+    rt.Step(1.0 / 60.0);  // first frame: the start-up passes
+}
+
 template <typename Client>
 void RunSceneStart(benchmark::State& state, bool withContainer) {
     int64_t filled = 0;
@@ -93,9 +100,8 @@ void RunSceneStart(benchmark::State& state, bool withContainer) {
                 for (int i = 0; i < kComponents; ++i)
                     clients.push_back(engine::Entity::Create("client")->AddComponent<Client>());
                 state.ResumeTiming();
-                batch.reset();  // creation hooks: injection
+                StartScene(batch, rt);
             }
-            rt.Step(1.0 / 60.0);  // first frame: the start-up passes
             state.PauseTiming();
             for (Client* c : clients)
                 filled += c->Filled() ? 1 : 0;

@@ -1,9 +1,11 @@
 #pragma once
 // An entity: a named node of a scene with a Transform (always its first
 // component), a tag, a layer, an active flag and owned components in order.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -14,6 +16,27 @@
 namespace engine {
 
 class Scene;
+
+// Remembers, per dynamic class, whether it is a T (derived, or implementing
+// T): a small direct-mapped table keyed by the class's type_info, which
+// lives as long as the program. A miss casts once and fills the slot.
+template <typename T>
+struct TypeTest {
+    static bool Of(const Component& c) {
+        struct Slot {
+            const std::type_info* type = nullptr;
+            bool isA = false;
+        };
+        thread_local Slot slots[16];
+        const std::type_info* type = &typeid(c);
+        Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 15];
+        if (slot.type != type) {
+            slot.isA = dynamic_cast<const T*>(&c) != nullptr;
+            slot.type = type;
+        }
+        return slot.isA;
+    }
+};
 
 class Entity final : public Object {
   public:
@@ -96,10 +119,13 @@ class Entity final : public Object {
         return Resolve<T>(FindComponentInParent(IsA<T>()));
     }
 
-    // Type test used by every search: "of type T or derived", interfaces included.
+    // Type test used by every search: "of type T or derived", interfaces
+    // included. Whether a class is a T depends on the class alone, so the
+    // answer is remembered per class: a scene-wide search over thousands of
+    // components pays one cast per class it meets, not one per component.
     template <typename T>
     static Match IsA() {
-        return [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        return [](const Component& c) { return TypeTest<T>::Of(c); };
     }
     template <typename T>
     static T* Resolve(Component* c) {

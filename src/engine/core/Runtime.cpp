@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <unordered_set>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Clock.h"
@@ -150,28 +149,27 @@ Runtime::ActivationBatch::~ActivationBatch() {
         if (!parent || !parent->GetEntity()->inActivationBatch_)
             tops.push_back(e);
     }
+    if (!discard_ && tops.size() > 1) {
+        // Scene loads build many roots: keep the scene's root order. Every
+        // root marked as built in the batch is one of the tops.
+        Scene* scene = tops.front()->GetScene();
+        const bool allRoots = std::all_of(tops.begin(), tops.end(), [&](Entity* e) {
+            return !e->GetTransform().Parent() && e->GetScene() == scene;
+        });
+        if (allRoots && scene) {
+            tops.clear();
+            for (Entity* root : scene->RootEntities()) {
+                if (root->inActivationBatch_)
+                    tops.push_back(root);
+            }
+        }
+    }
     for (const Ref<Entity>& ref : entities) {
         if (Entity* e = ref.Get())
             e->inActivationBatch_ = false;
     }
     if (discard_)
         return;
-    if (tops.size() > 1) {
-        // Scene loads build many roots: keep the scene's root order.
-        Scene* scene = tops.front()->GetScene();
-        const bool allRoots = std::all_of(tops.begin(), tops.end(), [&](Entity* e) {
-            return !e->GetTransform().Parent() && e->GetScene() == scene;
-        });
-        if (allRoots && scene) {
-            std::vector<Entity*> ordered;
-            const std::unordered_set<const Entity*> topSet(tops.begin(), tops.end());
-            for (Entity* root : scene->RootEntities()) {
-                if (topSet.count(root))
-                    ordered.push_back(root);
-            }
-            tops = ordered;
-        }
-    }
     for (Entity* top : tops) {
         if (top->IsAlive())
             runtime_.ActivateSubtree(top);
@@ -209,11 +207,16 @@ void Runtime::OnComponentAttached(Component* component) {
 void Runtime::ActivateSubtree(Entity* root) {
     if (batchDepth_ > 0)
         return;
-    std::vector<Entity*> order;
-    PreorderActive(root, order);
     if (!root->ActiveInHierarchy())
         return;
-    for (Entity* e : order) {
+    // The walk's order lives in a scratch list shared by nested walks (a
+    // hook that activates another subtree appends its own range after this
+    // one and drops it again), so a scene load allocates it once.
+    const size_t begin = activationOrder_.size();
+    PreorderActive(root, activationOrder_);
+    const size_t end = activationOrder_.size();
+    for (size_t k = begin; k < end; ++k) {
+        Entity* e = activationOrder_[k];
         // By index, reading the size each time: a hook may add components
         // (activated as they are attached) or destroy this entity.
         Ref<Entity> alive(e);
@@ -224,6 +227,7 @@ void Runtime::ActivateSubtree(Entity* root) {
                 ActivateBehaviour(b);
         }
     }
+    activationOrder_.resize(begin);
 }
 
 void Runtime::ActivateBehaviour(Behaviour* b) {

@@ -210,6 +210,7 @@ class Runtime {
     HookId nextHookId_ = 1;
 
     int batchDepth_ = 0;
+    std::vector<Entity*> activationOrder_;  // ActivateSubtree's scratch
     std::vector<Ref<Entity>> batchEntities_;
     std::vector<Ref<Component>> batchComponents_;
 };
