@@ -60,7 +60,7 @@ class Rope final : public Behaviour {
     float damping = 1.f;
     bool useGravity = true;
     // How strongly the rope damps a body it holds (see RopeSolver.h).
-    float endDamping = 5.f;
+    float endDamping = 10.f;
     Ref<Entity> startAttachment;
     Vec3 startPoint{0};  // in the start attachment's local space
     Ref<Entity> endAttachment;

@@ -54,7 +54,7 @@ class RopeSolver {
         float damping = 1.f;
         // Fraction of a held body point's velocity taken out per second (as
         // if the body were free; jointed to others it loses less).
-        float endDamping = 5.f;
+        float endDamping = 10.f;
     };
 
     // What holds an end for the coming step.
