@@ -226,6 +226,29 @@ Vec3 Rigidbody::VelocityAtPoint(const Vec3& worldPoint) const {
     return FromBt(b.getVelocityInLocalPoint(ToBt(worldPoint) - b.getCenterOfMassPosition()));
 }
 
+glm::mat3 Rigidbody::PointInverseMass(const Vec3& worldPoint) const {
+    if (!body_ || isKinematic_)
+        return glm::mat3(0);
+    const btRigidBody& b = *body_->body;
+    // Bullet scales a linear impulse by the linear factor, and the angular
+    // velocity change (after the world inverse inertia) by the angular one.
+    const Vec3 linear = FromBt(b.getLinearFactor());
+    const Vec3 angular = FromBt(b.getAngularFactor());
+    const btMatrix3x3& inv = b.getInvInertiaTensorWorld();
+    glm::mat3 inertia(0);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            inertia[col][row] = angular[row] * inv[row][col];
+    const Vec3 r = worldPoint - FromBt(b.getCenterOfMassPosition());
+    // [r]x, the cross-product matrix: cross(r, v) = cross * v.
+    const glm::mat3 cross(0, r.z, -r.y, -r.z, 0, r.x, r.y, -r.x, 0);
+    const float inverseMass = b.getInvMass();
+    const glm::mat3 translation(linear.x * inverseMass, 0, 0, 0, linear.y * inverseMass, 0, 0, 0,
+                                linear.z * inverseMass);
+    // dv = lin * J / m + (D I^-1 (r x J)) x r = (lin / m - [r]x D I^-1 [r]x) J.
+    return translation - cross * inertia * cross;
+}
+
 void Rigidbody::ApplyImpulseAtPoint(const Vec3& impulse, const Vec3& worldPoint) {
     if (!body_ || isKinematic_)
         return;

@@ -89,6 +89,11 @@ class Rigidbody final : public Behaviour {
     Vec3 WorldCenterOfMass() const;
     // The world velocity of the body's material at a world point.
     Vec3 VelocityAtPoint(const Vec3& worldPoint) const;
+    // How the body's material at a world point answers an impulse there:
+    // the velocity change per unit of impulse, K, with dv = K * J (linear
+    // and rotational parts, frozen axes included). Zero for a kinematic body
+    // or one in no world. Valid until the body next moves or changes mass.
+    glm::mat3 PointInverseMass(const Vec3& worldPoint) const;
     // Changes the velocities at once, as a blow at `worldPoint` would; wakes
     // the body. Nothing for a kinematic body. Usable inside substep hooks.
     void ApplyImpulseAtPoint(const Vec3& impulse, const Vec3& worldPoint);

@@ -25,8 +25,7 @@ void Rope::Reflect(reflect::Registrar<Rope>& r) {
     r.Field("iterations", &Rope::iterations);
     r.Field("damping", &Rope::damping);
     r.Field("useGravity", &Rope::useGravity);
-    r.Field("endFrequency", &Rope::endFrequency);
-    r.Field("endDampingRatio", &Rope::endDampingRatio);
+    r.Field("endDamping", &Rope::endDamping);
     r.Field("startAttachment", &Rope::startAttachment);
     r.Field("startPoint", &Rope::startPoint);
     r.Field("endAttachment", &Rope::endAttachment);
@@ -89,66 +88,34 @@ Vec3 Rope::AttachmentWorldPoint(const Attachment& a) const {
     return a.entity->GetTransform().TransformPoint(a.point);
 }
 
-rope::RopeSolver::EndState Rope::EndStateOf(const Attachment& a) const {
+rope::RopeSolver::EndState Rope::EndStateOf(const Attachment& a, float dt) const {
     using Kind = rope::RopeSolver::EndState::Kind;
     rope::RopeSolver::EndState s;
     if (!a.entity)
         return s;
     const Vec3 world = AttachmentWorldPoint(a);
     s.position = FromWorld(world);
-    if (!a.body || a.body->IsKinematic()) {
+    const glm::mat3 k = a.body && !a.body->IsKinematic() ? a.body->PointInverseMass(world) : glm::mat3(0);
+    // A kinematic or wholly frozen body does not answer the rope: it holds
+    // the end like any fixed point.
+    if (k == glm::mat3(0)) {
         s.kind = Kind::Fixed;
         return s;
     }
     s.kind = Kind::Body;
     const Transform* parent = GetTransform().Parent();
-    const Vec3 v = a.body->VelocityAtPoint(world);
-    s.velocity = parent ? parent->InverseTransformDirection(v) : v;
+    const glm::mat3 toSolver = parent ? glm::mat3_cast(glm::inverse(parent->Rotation())) : glm::mat3(1);
+    const Vec3 v = toSolver * a.body->VelocityAtPoint(world);
+    const Vec3 g = a.body->UseGravity() && world_ ? toSolver * world_->Gravity() : Vec3(0);
+    s.velocity = v;
+    // Where the point goes this step on its own motion and gravity: the
+    // rope's constraints are met at the end of the step, so an impulse found
+    // there takes the approach speed out instead of adding a correction on
+    // top of it.
+    s.position += (v + g * dt) * dt;
     s.inverseMass = 1.f / a.body->Mass();
+    s.pointInverseMass = toSolver * k * glm::transpose(toSolver);
     return s;
-}
-
-void Rope::TrackLoad(rope::RopeEnd end, const Attachment& a, float dt, rope::RopeSolver::EndState& state) {
-    Load& load = loads_[static_cast<size_t>(end)];
-    if (state.kind != rope::RopeSolver::EndState::Kind::Body) {
-        load = Load{};
-        return;
-    }
-    if (load.entity != a.entity) {
-        // A body nested in other bodies (a limb of a ragdoll) carries them
-        // all: the top body of the nest and every body below it.
-        load = Load{};
-        load.entity = a.entity;
-        Transform* top = &a.body->GetTransform();
-        while (Transform* parent = top->Parent()) {
-            if (!parent->GetEntity()->GetComponent<Rigidbody>())
-                break;
-            top = parent;
-        }
-        for (Rigidbody* body : top->GetEntity()->GetComponentsInChildren<Rigidbody>())
-            load.bodies.emplace_back(body);
-    }
-    float mass = 0;
-    Vec3 weighted(0);
-    for (const Ref<Rigidbody>& body : load.bodies) {
-        if (!body || body->IsKinematic())
-            continue;
-        mass += body->Mass();
-        weighted += body->WorldCenterOfMass() * body->Mass();
-    }
-    if (!(mass > 0))
-        return;
-    const Vec3 center = weighted / mass;
-    state.loadMass = mass;
-    // The load's motion from where it was a substep ago: the velocity a
-    // jointed body reports is not its motion.
-    if (load.tracked) {
-        const Transform* parent = GetTransform().Parent();
-        const Vec3 v = (center - load.center) / dt;
-        state.loadVelocity = parent ? parent->InverseTransformDirection(v) : v;
-    }
-    load.center = center;
-    load.tracked = true;
 }
 
 void Rope::ApplyEndImpulse(rope::RopeEnd end, const Attachment& a) {
@@ -157,22 +124,9 @@ void Rope::ApplyEndImpulse(rope::RopeEnd end, const Attachment& a) {
         return;
     const Transform* parent = GetTransform().Parent();
     const Vec3 pull = parent ? parent->TransformDirection(impulse) : impulse;
-    // The pull holds the whole load: every body of it takes its share by its
-    // mass at its centre, as the joints pass a hanging load's weight on once
-    // settled. Given at the fastening point instead, the pull asks the joints
-    // of a light limb to carry the load within each step, more than they
-    // can: found by trying on the ragdoll, even a tenth of it there sets the
-    // figure shaking within seconds.
-    const Load& load = loads_[static_cast<size_t>(end)];
-    float mass = 0;
-    for (const Ref<Rigidbody>& body : load.bodies)
-        if (body && !body->IsKinematic())
-            mass += body->Mass();
-    if (!(mass > 0))
-        return;
-    for (const Ref<Rigidbody>& body : load.bodies)
-        if (body && !body->IsKinematic())
-            body->ApplyImpulseAtPoint(pull * (body->Mass() / mass), body->WorldCenterOfMass());
+    // At the fastening point, where the solver found it: the limb swings
+    // towards the rope and its joints pass the rest on to the figure.
+    a.body->ApplyImpulseAtPoint(pull, AttachmentWorldPoint(a));
 }
 
 void Rope::Build() {
@@ -186,8 +140,8 @@ void Rope::Build() {
     const float length = restLength > 0 ? restLength : glm::length(to - from);
     const int count = std::max(particleCount, 2);
     solver_.Build(FromWorld(from), FromWorld(to), count, length, particleMass, count * kSpareFactor);
-    solver_.SetEnd(rope::RopeEnd::Start, EndStateOf(s));
-    solver_.SetEnd(rope::RopeEnd::End, EndStateOf(e));
+    solver_.SetEnd(rope::RopeEnd::Start, EndStateOf(s, 0));
+    solver_.SetEnd(rope::RopeEnd::End, EndStateOf(e, 0));
     fixedStart_ = solver_.Positions();
     built_ = true;
     RebuildElementsFromConstraints();
@@ -203,12 +157,8 @@ void Rope::Substep(float dt) {
         return;
     const Attachment s = AttachmentOf(rope::RopeEnd::Start);
     const Attachment e = AttachmentOf(rope::RopeEnd::End);
-    rope::RopeSolver::EndState startState = EndStateOf(s);
-    rope::RopeSolver::EndState endState = EndStateOf(e);
-    TrackLoad(rope::RopeEnd::Start, s, dt, startState);
-    TrackLoad(rope::RopeEnd::End, e, dt, endState);
-    solver_.SetEnd(rope::RopeEnd::Start, startState);
-    solver_.SetEnd(rope::RopeEnd::End, endState);
+    solver_.SetEnd(rope::RopeEnd::Start, EndStateOf(s, dt));
+    solver_.SetEnd(rope::RopeEnd::End, EndStateOf(e, dt));
     // The first substep of a fixed step: what the step starts from is what
     // drawing interpolates from until the next one.
     if (world_ && world_->StepCount() != lastStep_) {
@@ -222,8 +172,7 @@ void Rope::Substep(float dt) {
     settings.compliance = compliance;
     settings.iterations = std::clamp(iterations, 1, 64);
     settings.damping = damping;
-    settings.endFrequency = endFrequency;
-    settings.endDampingRatio = endDampingRatio;
+    settings.endDamping = endDamping;
     solver_.Step(dt, settings);
     ApplyEndImpulse(rope::RopeEnd::Start, s);
     ApplyEndImpulse(rope::RopeEnd::End, e);

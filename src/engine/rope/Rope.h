@@ -2,12 +2,12 @@
 // A simulated rope between two attachments, drawn as a ribbon.
 //
 // Each end is fastened to an entity at a point in that entity's local
-// space, or left free. An entity with a Rigidbody holds the end as a body:
-// the end follows the body's simulated pose and the rope's pull goes back
-// as an impulse (see RopeSolver.h) to the load: the body and the bodies it
-// is nested in and that are nested in it (a ragdoll limb carries the
-// figure), shared by mass. Any other entity holds it
-// as a fixed point that follows its Transform. Fasten ropes to a limb large
+// space, or left free. An entity with a dynamic Rigidbody holds the end as
+// a body: the end follows the body's simulated pose and the rope's pull
+// goes back as an impulse at the fastening point (see RopeSolver.h), so the
+// limb a rope is tied to swings towards it and its joints carry the rest of
+// the figure. A kinematic or wholly frozen body, or any other entity, holds
+// it as a fixed point that follows its pose. Fasten ropes to a limb large
 // enough to take the pull (a lower arm at the hand point, not a small hand
 // body of its own).
 //
@@ -59,9 +59,8 @@ class Rope final : public Behaviour {
     int iterations = 8;
     float damping = 1.f;
     bool useGravity = true;
-    // How a body end holds its load to the taut rope (see RopeSolver.h).
-    float endFrequency = 6.f;
-    float endDampingRatio = 2.f;
+    // How strongly the rope damps a body it holds (see RopeSolver.h).
+    float endDamping = 10.f;
     Ref<Entity> startAttachment;
     Vec3 startPoint{0};  // in the start attachment's local space
     Ref<Entity> endAttachment;
@@ -129,21 +128,13 @@ class Rope final : public Behaviour {
     };
     Attachment AttachmentOf(rope::RopeEnd end) const;
     Vec3 AttachmentWorldPoint(const Attachment& a) const;
-    rope::RopeSolver::EndState EndStateOf(const Attachment& a) const;
-    // What a body end carries, and how it moves (see RopeSolver's EndState).
-    struct Load {
-        Entity* entity = nullptr;  // the attachment the bodies were found for
-        std::vector<Ref<Rigidbody>> bodies;
-        Vec3 center{0};
-        bool tracked = false;
-    };
-    void TrackLoad(rope::RopeEnd end, const Attachment& a, float dt, rope::RopeSolver::EndState& state);
+    // The end's state for a coming step of dt (0: where it is now).
+    rope::RopeSolver::EndState EndStateOf(const Attachment& a, float dt) const;
     void ApplyEndImpulse(rope::RopeEnd end, const Attachment& a);
     void Snapshot();
     void Draw();
 
     rope::RopeSolver solver_;
-    Load loads_[2];
     bool built_ = false;
     std::vector<RopeElement> elements_;
     std::vector<Vec4> fixedStart_;  // positions at the start of the running fixed step

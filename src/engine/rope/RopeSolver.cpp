@@ -123,10 +123,25 @@ void RopeSolver::PlaceEnd(int index, const EndState& state, float dt) {
     velocities_[i] = Vec4(Finite(v) ? v : Vec3(0), 0);
 }
 
+bool RopeSolver::HeldByBody(RopeEnd end) const {
+    const EndState& state = ends_[static_cast<size_t>(end)];
+    return state.kind == EndState::Kind::Body && activeCount_ >= 2 && state.pointInverseMass != glm::mat3(0);
+}
+
+float RopeSolver::BodyWeight(RopeEnd end, const Vec3& n) const {
+    // K is symmetric positive semi-definite for a real body; a negative
+    // value could only come from a malformed K and would push, not pull.
+    return std::max(glm::dot(n, ends_[static_cast<size_t>(end)].pointInverseMass * n), 0.f);
+}
+
 void RopeSolver::Step(float dt, const Settings& settings) {
     endImpulse_[0] = endImpulse_[1] = Vec3(0);
+    endCorrection_[0] = endCorrection_[1] = Vec3(0);
     if (activeCount_ < 1 || !(dt > 0))
         return;
+    lastDt_ = dt;
+    bodyEnd_[0] = HeldByBody(RopeEnd::Start);
+    bodyEnd_[1] = HeldByBody(RopeEnd::End);
     const float keep = std::max(0.f, 1.f - settings.damping * dt);
     for (int i = 0; i < activeCount_; ++i) {
         const auto k = static_cast<size_t>(i);
@@ -163,8 +178,10 @@ void RopeSolver::Step(float dt, const Settings& settings) {
     const int iterations = std::max(settings.iterations, 1);
     for (int it = 0; it < iterations; ++it) {
         SolveDistances(alphaTilde);
-        if (anchor >= 0)
+        if (anchor >= 0) {
             SolveTethers(false);
+            SolveBodyTether(anchor);
+        }
     }
 
     for (int i = 0; i < activeCount_; ++i) {
@@ -175,19 +192,17 @@ void RopeSolver::Step(float dt, const Settings& settings) {
             continue;
         velocities_[k] = Vec4((Xyz(positions_[k]) - previous_[k]) / dt, 0);
     }
-    endImpulse_[0] = BodyImpulse(RopeEnd::Start, dt, settings);
-    endImpulse_[1] = BodyImpulse(RopeEnd::End, dt, settings);
+    for (int k = 0; k < 2; ++k)
+        if (bodyEnd_[k])
+            DampBodyPoint(static_cast<RopeEnd>(k), std::min(1.f, std::max(settings.endDamping, 0.f) * dt));
+    endImpulse_[0] = ClampedImpulse(RopeEnd::Start, dt);
+    endImpulse_[1] = ClampedImpulse(RopeEnd::End, dt);
 }
 
 void RopeSolver::SolveDistances(float alphaTilde) {
     for (int i = 0; i + 1 < activeCount_; ++i) {
         const auto a = static_cast<size_t>(i);
         const auto b = a + 1;
-        const float wa = inverseMass_[a];
-        const float wb = inverseMass_[b];
-        const float wSum = wa + wb;
-        if (wSum <= 0)
-            continue;
         const Vec3 pa = Xyz(positions_[a]);
         const Vec3 pb = Xyz(positions_[b]);
         const Vec3 d = pb - pa;
@@ -195,6 +210,13 @@ void RopeSolver::SolveDistances(float alphaTilde) {
         if (len < kTinyLength)
             continue;
         const Vec3 n = d / len;
+        const bool bodyA = i == 0 && bodyEnd_[0];
+        const bool bodyB = i + 2 == activeCount_ && bodyEnd_[1];
+        const float wa = bodyA ? BodyWeight(RopeEnd::Start, n) : inverseMass_[a];
+        const float wb = bodyB ? BodyWeight(RopeEnd::End, n) : inverseMass_[b];
+        const float wSum = wa + wb;
+        if (wSum <= 0)
+            continue;
         const float c = len - restLengths_[a];
         // A rope pulls and never pushes: the multiplier stays on the
         // pulling side. Rope paid out between two particles is slack until
@@ -204,6 +226,12 @@ void RopeSolver::SolveDistances(float alphaTilde) {
         lambdas_[a] = next;
         positions_[a] = Vec4(pa - n * (wa * dLambda), 0);
         positions_[b] = Vec4(pb + n * (wb * dLambda), 0);
+        // A body end's particle stands for the body point: its move is the
+        // body's share, K P along n, of the positional impulse P.
+        if (bodyA)
+            endCorrection_[0] -= n * dLambda;
+        if (bodyB)
+            endCorrection_[1] += n * dLambda;
     }
 }
 
@@ -248,38 +276,56 @@ void RopeSolver::SolveTethers(bool carryPrevious) {
     }
 }
 
-Vec3 RopeSolver::BodyImpulse(RopeEnd end, float dt, const Settings& settings) const {
-    const EndState& state = ends_[static_cast<size_t>(end)];
-    if (state.kind != EndState::Kind::Body || activeCount_ < 2 || !(state.inverseMass > 0))
+void RopeSolver::SolveBodyTether(int anchor) {
+    // Only a fixed anchor carries a body: a rope between two bodies, or from
+    // a body to a free end, has nothing to hang the load from.
+    if (ends_[static_cast<size_t>(anchor == 0 ? 0 : 1)].kind != EndState::Kind::Fixed)
+        return;
+    const RopeEnd far = anchor == 0 ? RopeEnd::End : RopeEnd::Start;
+    if (!bodyEnd_[static_cast<size_t>(far)])
+        return;
+    const int e = EndParticle(far);
+    const Vec3 origin = Position(anchor);
+    const Vec3 p = Position(e);
+    const Vec3 d = p - origin;
+    const float len = glm::length(d);
+    const float limit = tetherLengths_[static_cast<size_t>(e)];
+    if (!(len > limit) || len < kTinyLength)
+        return;
+    const Vec3 n = d / len;
+    const float w = BodyWeight(far, n);
+    if (!(w > 0))
+        return;
+    // The anchor does not move: the body point takes the whole correction.
+    const float excess = len - limit;
+    endCorrection_[static_cast<size_t>(far)] -= n * (excess / w);
+    positions_[static_cast<size_t>(e)] = Vec4(origin + n * limit, 0);
+}
+
+void RopeSolver::DampBodyPoint(RopeEnd end, float fraction) {
+    const auto k = static_cast<size_t>(end);
+    const Vec3 v = ends_[k].velocity;
+    const float speed = glm::length(v);
+    if (!(fraction > 0) || !(speed > kTinyLength) || !std::isfinite(speed))
+        return;
+    const Vec3 n = v / speed;
+    const float w = BodyWeight(end, n);
+    if (!(w > 0))
+        return;
+    // The rope damps the point it holds: a hung figure's sway then dies
+    // down instead of swinging on around joints that barely dissipate.
+    endCorrection_[k] -= n * (fraction * speed / w) * lastDt_;
+}
+
+Vec3 RopeSolver::ClampedImpulse(RopeEnd end, float dt) const {
+    const auto k = static_cast<size_t>(end);
+    const EndState& state = ends_[k];
+    if (!bodyEnd_[k] || !(state.inverseMass > 0))
         return Vec3(0);
-    const int e = EndParticle(end);
-    const int j = end == RopeEnd::Start ? 1 : activeCount_ - 2;
-    const int segment = std::min(e, j);
-    const Vec3 towardRope = Position(j) - Position(e);
-    const float len = glm::length(towardRope);
-    if (len < kTinyLength)
-        return Vec3(0);
-    const Vec3 n = towardRope / len;
-    // How far the body has gone beyond the taut rope: with the tethers the
-    // rope ends short of the body by that much. A slack rope does not pull.
-    const float overshoot = len - restLengths_[static_cast<size_t>(segment)];
-    const float away = -glm::dot(state.loadVelocity, n);
-    // A soft constraint on the load (mass and spring rate, damping ratio):
-    // stable for any load, as stiff as the step allows.
-    const float omega = 2.f * math::Pi * std::max(settings.endFrequency, 0.f);
-    const float a1 = 2.f * std::max(settings.endDampingRatio, 0.f) + dt * omega;
-    const float a2 = dt * omega * a1;
-    if (!(a1 > 0))
-        return Vec3(0);
-    const float biasRate = omega / a1;
-    const float massScale = a2 / (1.f + a2);
-    const float load = state.loadMass > 0 ? state.loadMass : 1.f / state.inverseMass;
-    if (!(overshoot > 0))
-        return Vec3(0);
-    const float impulse = load * massScale * (away + biasRate * overshoot);
-    if (!(impulse > 0))
-        return Vec3(0);
-    const Vec3 out = n * std::min(impulse, kMaxEndSpeedChange * load);
+    const Vec3 impulse = endCorrection_[k] / dt;
+    const float limit = kMaxEndSpeedChange / state.inverseMass;
+    const float size = glm::length(impulse);
+    const Vec3 out = size > limit ? impulse * (limit / size) : impulse;
     return Finite(out) ? out : Vec3(0);
 }
 

@@ -16,13 +16,18 @@
 // particles and then write a velocity rely on.
 //
 // An end may be free, fixed (moved only by its owner, through SetEnd), or
-// held by a body: fixed for the rope within a step, while the rope's pull on
-// it comes back as an impulse for the body (EndImpulse). The impulse holds
-// the load (the body and what is jointed to it) to the taut rope as a soft
-// constraint of a given frequency and damping, and is clamped to the load's
-// mass times kMaxEndSpeedChange per step: a hard yank otherwise asks for
-// impulses that send a jointed body to infinity. The load's velocity comes
-// from its owner, measured from positions.
+// held by a body. A body end couples both ways: the owner places the end
+// where the body's point would be at the end of the step if nothing but
+// its own motion and gravity acted, with the point's inverse mass K (how it
+// answers an impulse, rotation included); the end segment then corrects
+// the particle and the body point by their generalized inverse masses, and
+// the body point may not be farther from a fixed other end than the rest
+// length (the body's tether, which carries a heavy load on light particles
+// in one pass). The corrections the body point took, summed over the
+// iterations, come back as one impulse (EndImpulse) to apply at the point:
+// its velocity image, J = correction / (K dt) along each constraint. It is
+// clamped to the body's mass times kMaxEndSpeedChange per step: a hard yank
+// otherwise asks for impulses that send a jointed body to infinity.
 //
 // Everything is expressed in one space the owner chooses (the solver
 // space); lengths, gravity and the end states must all be in it.
@@ -47,25 +52,24 @@ class RopeSolver {
         int iterations = 8;
         // Fraction of velocity lost per second.
         float damping = 1.f;
-        // How a body end is held to the taut rope: the natural frequency
-        // (Hz) and damping ratio of the hold on its load. Higher holds
-        // tighter; 1 is critically damped.
-        float endFrequency = 6.f;
-        float endDampingRatio = 2.f;
+        // Fraction of a held body point's velocity taken out per second (as
+        // if the body were free; jointed to others it loses less).
+        float endDamping = 10.f;
     };
 
     // What holds an end for the coming step.
     struct EndState {
         enum class Kind : uint8_t { Free, Fixed, Body };
         Kind kind = Kind::Free;
-        Vec3 position{0};  // fixed and body ends: the point the end sits on
+        // Fixed ends: the point the end sits on. Body ends: the point
+        // predicted for the end of the step.
+        Vec3 position{0};
         Vec3 velocity{0};  // body ends: the velocity of that point
-        // Body ends: the body's inverse mass (the per-step clamp); the mass
-        // the end carries, the body and what is jointed to it (0: the body's
-        // own), and how fast that load moves.
+        // Body ends: the body's inverse mass (the per-step clamp), and the
+        // point's velocity change per unit of impulse (dv = K J). A zero K
+        // holds the end as a fixed one.
         float inverseMass = 0;
-        float loadMass = 0;
-        Vec3 loadVelocity{0};
+        glm::mat3 pointInverseMass{0};
     };
 
     // A straight rope of `particleCount` (at least 2) particles from `start`
@@ -133,11 +137,17 @@ class RopeSolver {
 
   private:
     void PlaceEnd(int index, const EndState& state, float dt);
+    bool HeldByBody(RopeEnd end) const;
+    // The generalized inverse mass of a body end along a unit direction.
+    float BodyWeight(RopeEnd end, const Vec3& n) const;
     void SolveDistances(float alphaTilde);
     void ComputeTetherLengths();
     // With carryPrevious, previous positions move along (no velocity).
     void SolveTethers(bool carryPrevious);
-    Vec3 BodyImpulse(RopeEnd end, float dt, const Settings& settings) const;
+    void SolveBodyTether(int anchor);
+    // Takes `fraction` of a body point's speed out, as a positional impulse.
+    void DampBodyPoint(RopeEnd end, float fraction);
+    Vec3 ClampedImpulse(RopeEnd end, float dt) const;
     void InsertParticle(int index, const Vec3& position, const Vec3& previous, const Vec3& velocity);
     void RemoveParticle(int index);
     void RefreshEndMasses();
@@ -156,6 +166,10 @@ class RopeSolver {
     float resolution_ = 0;
     float particleInverseMass_ = 1;
     EndState ends_[2];
+    bool bodyEnd_[2] = {false, false};
+    float lastDt_ = 0;
+    // Positional impulse (impulse times dt) a body end took this step.
+    Vec3 endCorrection_[2] = {Vec3(0), Vec3(0)};
     Vec3 endImpulse_[2] = {Vec3(0), Vec3(0)};
 };
 

@@ -19,14 +19,15 @@ struct PointBody {
     float mass = 50;
     float drag = 0;  // fraction of velocity lost per second
 
-    RopeSolver::EndState State() const {
+    // The end as a body's owner hands it over: where the point goes this
+    // step on its own, and how it answers an impulse.
+    RopeSolver::EndState State(const Vec3& gravity) const {
         RopeSolver::EndState s;
         s.kind = RopeSolver::EndState::Kind::Body;
-        s.position = position;
+        s.position = position + (velocity + gravity * kDt) * kDt;
         s.velocity = velocity;
         s.inverseMass = 1.f / mass;
-        s.loadMass = mass;
-        s.loadVelocity = velocity;
+        s.pointInverseMass = glm::mat3(1.f / mass);
         return s;
     }
     void Step(const Vec3& impulse, const Vec3& gravity) {
@@ -45,7 +46,7 @@ RopeSolver::EndState FixedAt(const Vec3& p) {
 
 void StepWithBody(RopeSolver& rope, PointBody& body, const RopeSolver::Settings& settings, int steps) {
     for (int i = 0; i < steps; ++i) {
-        rope.SetEnd(RopeEnd::End, body.State());
+        rope.SetEnd(RopeEnd::End, body.State(settings.gravity));
         rope.Step(kDt, settings);
         body.Step(rope.EndImpulse(RopeEnd::End), settings.gravity);
     }
