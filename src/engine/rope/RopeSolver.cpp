@@ -60,6 +60,18 @@ void RopeSolver::Build(const Vec3& start, const Vec3& end, int particleCount, fl
     resolution_ = segment > 0 ? segment : (gap > 0 ? gap : kFallbackResolution);
     endImpulse_[0] = endImpulse_[1] = Vec3(0);
     RefreshEndMasses();
+    ResetDrives();
+}
+
+void RopeSolver::ResetDrives() {
+    // A changed particle list (built, lengthened, shortened) starts with no
+    // drive: indices moved, and a drive belongs to the particle it was for.
+    leftVelocities_ = velocities_;
+    driveVelocity_.assign(velocities_.size(), Vec3(0));
+    driveLeft_.assign(velocities_.size(), 0);
+    lentWeight_.assign(velocities_.size(), 0.f);
+    along_.assign(velocities_.size(), 0.f);
+    driving_ = false;
 }
 
 void RopeSolver::SetInverseMass(int index, float inverseMass) {
@@ -143,6 +155,18 @@ void RopeSolver::Step(float dt, const Settings& settings) {
     bodyEnd_[0] = HeldByBody(RopeEnd::Start);
     bodyEnd_[1] = HeldByBody(RopeEnd::End);
     const float keep = std::max(0.f, 1.f - settings.damping * dt);
+    if (leftVelocities_.size() != velocities_.size())
+        ResetDrives();
+    driving_ = false;
+    for (int i = 0; i < activeCount_; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const Vec3 written = Xyz(velocities_[k]);
+        if (written != Xyz(leftVelocities_[k]) && Finite(written) && inverseMass_[k] > 0) {
+            driveVelocity_[k] = written;
+            driveLeft_[k] = static_cast<uint8_t>(std::clamp(settings.drivenSteps, 0, 255));
+        }
+        driving_ = driving_ || driveLeft_[k] > 0;
+    }
     for (int i = 0; i < activeCount_; ++i) {
         const auto k = static_cast<size_t>(i);
         const bool isStart = i == 0;
@@ -162,6 +186,11 @@ void RopeSolver::Step(float dt, const Settings& settings) {
             velocities_[k] = Vec4(0);
             continue;
         }
+        if (driveLeft_[k] > 0) {
+            // Moved by what drives it; the constraints move the others.
+            positions_[k] = Vec4(p + driveVelocity_[k] * dt, 0);
+            continue;
+        }
         Vec3 v = Xyz(velocities_[k]);
         // A velocity written from outside may be anything; one bad value
         // would spread through the rope to the bodies it holds.
@@ -170,17 +199,48 @@ void RopeSolver::Step(float dt, const Settings& settings) {
         v = (v + settings.gravity * dt) * keep;
         positions_[k] = Vec4(p + v * dt, 0);
     }
+    // Driven particles take no correction from their neighbours while the
+    // constraints are solved: their weight is lent out and given back below.
+    std::vector<float>& weights = inverseMass_;
+    if (driving_) {
+        for (int i = 0; i < activeCount_; ++i) {
+            const auto k = static_cast<size_t>(i);
+            if (driveLeft_[k] > 0) {
+                lentWeight_[k] = weights[k];
+                weights[k] = 0;
+            }
+        }
+    }
 
     std::fill(lambdas_.begin(), lambdas_.end(), 0.f);
     const int anchor = TetherAnchor();
     ComputeTetherLengths();
     const float alphaTilde = std::max(settings.compliance, 0.f) / (dt * dt);
     const int iterations = std::max(settings.iterations, 1);
+    if (driving_) {
+        float along = 0;
+        for (int i = 0; i < activeCount_; ++i) {
+            along_[static_cast<size_t>(i)] = along;
+            if (i + 1 < activeCount_)
+                along += restLengths_[static_cast<size_t>(i)];
+        }
+    }
     for (int it = 0; it < iterations; ++it) {
+        if (driving_)
+            SolveDrivenTethers(anchor);
         SolveDistances(alphaTilde);
         if (anchor >= 0) {
             SolveTethers(false);
             SolveBodyTether(anchor);
+        }
+    }
+    if (driving_) {
+        for (int i = 0; i < activeCount_; ++i) {
+            const auto k = static_cast<size_t>(i);
+            if (driveLeft_[k] > 0) {
+                weights[k] = lentWeight_[k];
+                --driveLeft_[k];
+            }
         }
     }
 
@@ -197,6 +257,46 @@ void RopeSolver::Step(float dt, const Settings& settings) {
             DampBodyPoint(static_cast<RopeEnd>(k), std::min(1.f, std::max(settings.endDamping, 0.f) * dt));
     endImpulse_[0] = ClampedImpulse(RopeEnd::Start, dt);
     endImpulse_[1] = ClampedImpulse(RopeEnd::End, dt);
+    std::copy(velocities_.begin(), velocities_.end(), leftVelocities_.begin());
+}
+
+void RopeSolver::SolveDrivenTethers(int anchor) {
+    const bool fixedAnchor = anchor >= 0 && ends_[anchor == 0 ? 0 : 1].kind == EndState::Kind::Fixed;
+    for (int i = 0; i < activeCount_; ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (driveLeft_[k] == 0)
+            continue;
+        Vec3 p = Xyz(positions_[k]);
+        if (fixedAnchor) {
+            const Vec3 origin = Position(anchor);
+            const Vec3 d = p - origin;
+            const float len = glm::length(d);
+            const float limit = tetherLengths_[k];
+            if (len > limit && len > kTinyLength) {
+                p = origin + d * (limit / len);
+                positions_[k] = Vec4(p, 0);
+            }
+        }
+        for (int end = 0; end < 2; ++end) {
+            if (!bodyEnd_[end])
+                continue;
+            const int e = EndParticle(static_cast<RopeEnd>(end));
+            const Vec3 q = Position(e);
+            const Vec3 d = q - p;
+            const float len = glm::length(d);
+            const float limit = std::abs(along_[static_cast<size_t>(e)] - along_[k]);
+            if (!(len > limit) || len < kTinyLength)
+                continue;
+            const Vec3 n = d / len;
+            const float w = BodyWeight(static_cast<RopeEnd>(end), n);
+            if (!(w > 0))
+                continue;
+            // The driven particle does not give: the body point takes the
+            // whole correction, as with the fixed anchor's tether.
+            endCorrection_[static_cast<size_t>(end)] -= n * ((len - limit) / w);
+            positions_[static_cast<size_t>(e)] = Vec4(p + n * limit, 0);
+        }
+    }
 }
 
 void RopeSolver::SolveDistances(float alphaTilde) {
@@ -425,6 +525,7 @@ void RopeSolver::InsertParticle(int index, const Vec3& position, const Vec3& pre
     active_[count] = 1;
     ++activeCount_;
     RefreshEndMasses();
+    ResetDrives();
 }
 
 void RopeSolver::RemoveParticle(int index) {
@@ -451,6 +552,7 @@ void RopeSolver::RemoveParticle(int index) {
     active_[freed] = 0;
     restLengths_[freed] = 0;
     RefreshEndMasses();
+    ResetDrives();
 }
 
 bool RopeSolver::CheckInvariants() const {

@@ -55,6 +55,9 @@ class RopeSolver {
         // Fraction of a held body point's velocity taken out per second (as
         // if the body were free; jointed to others it loses less).
         float endDamping = 10.f;
+        // Steps a written velocity drives its particle for (see Velocities()):
+        // one fixed step of 0.02 s in steps of 0.005 s.
+        int drivenSteps = 4;
     };
 
     // What holds an end for the coming step.
@@ -87,8 +90,13 @@ class RopeSolver {
     }
 
     // Positions and velocities, (x, y, z, 0), one per particle. A velocity
-    // written here is the one the next step starts from; pinned particles
-    // and ends held by something take theirs from what holds them instead.
+    // written here (one that differs from what the last step left) drives
+    // its particle for the next Settings::drivenSteps steps, as a hand that
+    // pulls the rope there: the particle moves at that velocity, limited by
+    // the rope's length from its fixed end, and the rope's other particles
+    // and the bodies it holds follow it (a held body may not be farther from
+    // a driven particle than the rope between them). Pinned particles and
+    // ends held by something ignore written velocities.
     // The references stay valid until the particle count changes (Build, or
     // ChangeLength beyond the capacity).
     const std::vector<Vec4>& Positions() const { return positions_; }
@@ -145,6 +153,10 @@ class RopeSolver {
     // With carryPrevious, previous positions move along (no velocity).
     void SolveTethers(bool carryPrevious);
     void SolveBodyTether(int anchor);
+    // Tethers from the driven particles: to the fixed anchor (a hand cannot
+    // pull the rope longer) and to the held bodies (which it pulls along).
+    void SolveDrivenTethers(int anchor);
+    void ResetDrives();
     // Takes `fraction` of a body point's speed out, as a positional impulse.
     void DampBodyPoint(RopeEnd end, float fraction);
     Vec3 ClampedImpulse(RopeEnd end, float dt) const;
@@ -161,6 +173,14 @@ class RopeSolver {
     std::vector<float> restLengths_;  // per segment; entries past the active ones unused
     std::vector<float> lambdas_;      // per segment, reset each step
     std::vector<float> tetherLengths_;
+    // Rest length from particle 0 to each particle, refreshed each step.
+    std::vector<float> along_;
+    // Written-velocity detection: what the last step left, and the drives.
+    std::vector<Vec4> leftVelocities_;
+    std::vector<Vec3> driveVelocity_;
+    std::vector<uint8_t> driveLeft_;
+    std::vector<float> lentWeight_;
+    bool driving_ = false;
     int activeCount_ = 0;
     float restLength_ = 0;
     float resolution_ = 0;

@@ -122,9 +122,11 @@ TEST_F(RopeDemoTest, TheFigureHangsWithLittleStretchAndComesToRest) {
     EXPECT_LT(Motion(60), 2.5e-3f);
 }
 
-// Open: a drag on one light particle does not yet carry enough of the
-// rope's pull to the limb (it moves about 2 cm, not 30).
-TEST_F(RopeDemoTest, DISABLED_PullingARopeMovesItsLimbAndTheFigureSettlesAgain) {
+// As the game drags: a velocity written on a particle near the end every
+// physics step, towards a point beside and below the hand. The tied hand
+// follows the pull, more than any other limb (the figure hangs from the
+// others and swings along), and the figure settles once it stops.
+TEST_F(RopeDemoTest, PullingARopeMovesItsLimbMostAndTheFigureSettlesAgain) {
     StopScriptedPulls();
     Step(300);
     Rope* pulled = RopeNamed("LeftArmRope");
@@ -132,8 +134,6 @@ TEST_F(RopeDemoTest, DISABLED_PullingARopeMovesItsLimbAndTheFigureSettlesAgain) 
     std::vector<Vec3> before;
     for (const Rope* r : ropes)
         before.push_back(Fastening(r));
-    // As the game drags: a velocity written on a particle near the end
-    // every physics step, towards a point beside and below the hand.
     const int grabbed = pulled->ActiveParticleCount() - 3;
     const Vec3 goal =
         pulled->ToWorld(Vec3(pulled->Positions()[static_cast<size_t>(grabbed)])) + Vec3(0.6f, -0.5f, 0);
@@ -145,15 +145,16 @@ TEST_F(RopeDemoTest, DISABLED_PullingARopeMovesItsLimbAndTheFigureSettlesAgain) 
         ASSERT_TRUE(AllFinite());
     }
     const Vec3 towards = glm::normalize(Vec3(0.6f, -0.5f, 0));
+    float pulledAlong = 0, othersMost = 0;
     for (size_t i = 0; i < ropes.size(); ++i) {
-        SCOPED_TRACE(ropes[i]->GetEntity()->Name());
         const Vec3 moved = Fastening(ropes[i]) - before[i];
-        if (ropes[i] == pulled) {
-            EXPECT_GT(glm::dot(moved, towards), 0.3f);
-        } else {
-            EXPECT_LT(glm::length(moved), 0.15f);
-        }
+        if (ropes[i] == pulled)
+            pulledAlong = glm::dot(moved, towards);
+        else
+            othersMost = std::max(othersMost, glm::length(moved));
     }
+    EXPECT_GT(pulledAlong, 0.3f);
+    EXPECT_GT(pulledAlong, othersMost) << "another limb moved more than the pulled one";
     EXPECT_LT(MostStretch(), 0.02f);
     Step(480);
     ASSERT_TRUE(AllFinite());
