@@ -6,10 +6,7 @@
 // must make none.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -20,27 +17,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// Out of line: inlined, the compiler pairs a new-expression with the free()
-// inside and takes the two for mismatched.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/CountingAllocator.h"
 
 using namespace engine;
 using namespace engine::anim;
@@ -128,7 +105,7 @@ void BM_AnimatorBlend(benchmark::State& state) {
     static constexpr int kBlend = Animator::StringToHash("Blend");
     animator->SetFloat(kBlend, 0.37f);
     animator->Evaluate(1.f / 60.f);  // binds
-    const long before = g_allocations.load();
+    const long before = limber_support::AllocationCount();
     float blend = 0.f;
     for (auto _ : state) {
         blend = blend > 0.98f ? 0.01f : blend + 0.01f;
@@ -137,7 +114,7 @@ void BM_AnimatorBlend(benchmark::State& state) {
         benchmark::DoNotOptimize(figure.bones[7]->LocalRotation());
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(limber_support::AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AnimatorBlend);
 

@@ -5,34 +5,13 @@
 // allocates nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/Tweens.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Out of line: inlined into a caller, the replaced pair reads to the
-// compiler as malloc memory handed to a mismatched free.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/CountingAllocator.h"
 
 using namespace engine;
 
@@ -81,7 +60,7 @@ void BM_Tweens64k(benchmark::State& state) {
     for (int i = 0; i < kCount; ++i)
         tweens.Move(scene.transforms[i], scene.to[i], 1.0e6f).SetLoops(-1);
     tweens.Advance(kFrame);  // every tween reads its start once
-    const long before = g_allocations.load();
+    const long before = limber_support::AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         tweens.Advance(kFrame);
@@ -89,7 +68,7 @@ void BM_Tweens64k(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     // Read before the counters below allocate their own entries.
-    const long allocated = g_allocations.load() - before;
+    const long allocated = limber_support::AllocationCount() - before;
     state.counters["tweens"] = tweens.ActiveCount();
     state.counters["allocs_per_frame"] =
         frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
