@@ -38,17 +38,18 @@ float ParameterSweep::ValueAt(float elapsed) const {
 
 void ParameterSweep::Start() {
     elapsed_ = 0.f;
-    Animator* animator = GetComponentInChildren<Animator>();
-    if (!animator)
+    // Found once: the sweep drives the animator that was there at Start.
+    animator_ = GetComponentInChildren<Animator>();
+    if (Animator* animator = animator_.Get())
+        animator->SetFloat(parameter, ValueAt(0.f));
+    else
         Log::Warning("ParameterSweep on '{}': no Animator on or below the entity; nothing is swept",
                      GetEntity()->Name());
-    else
-        animator->SetFloat(parameter, ValueAt(0.f));
 }
 
 void ParameterSweep::Update() {
     elapsed_ += Time::DeltaTime();
-    if (Animator* animator = GetComponentInChildren<Animator>())
+    if (Animator* animator = animator_.Get())
         animator->SetFloat(parameter, ValueAt(elapsed_));
 }
 

@@ -15,6 +15,8 @@
 
 namespace engine::anim {
 
+class Animator;
+
 class ParameterSweep : public Behaviour {
   public:
     std::string parameter = "Blend";
@@ -33,6 +35,7 @@ class ParameterSweep : public Behaviour {
 
   private:
     float elapsed_ = 0.f;
+    Ref<Animator> animator_;  // found at Start
 };
 
 }  // namespace engine::anim
