@@ -24,9 +24,9 @@ include("${CMAKE_CURRENT_LIST_DIR}/LimberIncludeRoot.cmake")
 
 # Modules
 # -------
-# A module is one static library built from every .cpp under its folders of
-# src/, named as its includes name it ("engine/core", "framework"; target
-# limber_engine_core, limber_framework):
+# A module is one library (static; shared with LIMBER_SHARED_MODULES) built
+# from every .cpp under its folders of src/, named as its includes name it
+# ("engine/core", "framework"; target limber_engine_core, limber_framework):
 #
 #   limber_module(<name> [DIRS <folder>...] [PUBLIC <module>...] [PRIVATE <module>...])
 #
@@ -44,9 +44,10 @@ include("${CMAKE_CURRENT_LIST_DIR}/LimberIncludeRoot.cmake")
 # declarations are in dependency order and the module graph cannot hold a
 # cycle: a cycle is a configure error, not a link-order accident.
 #
-# Modules do not link each other. Classes register with the reflection table
-# from static initialisers, so executables link modules whole
+# Static modules do not link each other. Classes register with the reflection
+# table from static initialisers, so executables link modules whole
 # (limber_link_whole), and a library may enter one link only once that way.
+# Shared modules link the modules they name, so each loads after them.
 set_property(GLOBAL PROPERTY LIMBER_MODULES "")
 
 function(limber_module_target module out)
@@ -118,7 +119,17 @@ function(limber_module name)
     file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS "${src_dir}/${folder}/*.cpp")
     list(APPEND sources ${folder_sources})
   endforeach()
-  add_library(${target} STATIC ${sources})
+  if(LIMBER_SHARED_MODULES)
+    add_library(${target} SHARED ${sources})
+    # Each module loads the modules it uses first, so their static
+    # registration has run before its own.
+    foreach(dep ${arg_PUBLIC} ${arg_PRIVATE})
+      limber_module_target(${dep} dep_target)
+      target_link_libraries(${target} PRIVATE ${dep_target})
+    endforeach()
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
   target_link_libraries(${target} PUBLIC limber_libs)
 
   limber_module_folders(public_folders ${arg_PUBLIC})
@@ -175,11 +186,20 @@ endfunction()
 
 # limber_link_whole(<target> <module>...): links the modules and everything
 # they use, each whole, so that no static registration is dropped.
+# With shared modules every named library is kept as a dependency even when
+# the target calls nothing in it, since loading it is what registers.
 function(limber_link_whole target)
   limber_module_closure(modules ${ARGN})
+  if(LIMBER_SHARED_MODULES)
+    target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
+  endif()
   foreach(module ${modules})
     limber_module_target(${module} lib)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    if(LIMBER_SHARED_MODULES)
+      target_link_libraries(${target} PRIVATE ${lib})
+    else()
+      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    endif()
   endforeach()
 endfunction()
 
