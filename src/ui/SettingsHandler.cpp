@@ -19,6 +19,7 @@ void SettingsHandler::Reflect(engine::reflect::Registrar<SettingsHandler>& r) {
     r.Field("_root", &SettingsHandler::_root);
     r.Field("_hapticOn", &SettingsHandler::_hapticOn);
     r.Field("_hapticOff", &SettingsHandler::_hapticOff);
+    r.Field("_privacyButton", &SettingsHandler::_privacyButton);
     r.Sub("OnStart", &SettingsHandler::OnStart);
     r.Sub("OnFinishLevel", &SettingsHandler::OnFinishLevel);
     r.Method("OpenView", &SettingsHandler::OpenView);
@@ -39,6 +40,10 @@ void SettingsHandler::SetIsHaptic(bool value) {
 void SettingsHandler::OnSyncStart() {
     CloseView();
     UpdateView();
+    // A link that cannot open anything is not offered: a button that does
+    // nothing visible reads as a broken game.
+    if (_privacyButton && PrivacyPolicyUrl().empty())
+        _privacyButton->SetActive(false);
     if (_root)
         _root->SetActive(false);
 }
@@ -103,11 +108,14 @@ void SettingsHandler::OnDisableHaptic() {
     UpdateView();
 }
 
+const std::string& SettingsHandler::PrivacyPolicyUrl() const {
+    return _url.empty() ? engine::sdk::Sdks::Current().settings.account.privacyPolicyUrl : _url;
+}
+
 void SettingsHandler::OpenPrivacyPolicy() {
     // The address is an account value: content may leave it empty for the
     // build's settings to give, and it never goes to the log.
-    const std::string& url =
-        _url.empty() ? engine::sdk::Sdks::Current().settings.account.privacyPolicyUrl : _url;
+    const std::string& url = PrivacyPolicyUrl();
     if (url.empty()) {
         engine::Log::Warning("No privacy policy address is set (settings: account.privacy_policy_url)");
         return;

@@ -46,11 +46,16 @@ class SettingsHandler : public framework::InjectedMono {
     void OnSyncStart() override;
 
   private:
+    // The content's address, else the build's account setting; may be empty.
+    const std::string& PrivacyPolicyUrl() const;
+
     std::string _url;
     engine::Ref<engine::Entity> _view;
     engine::Ref<engine::Entity> _root;
     engine::Ref<engine::Entity> _hapticOn;
     engine::Ref<engine::Entity> _hapticOff;
+    // Hidden at start when there is no address to open.
+    engine::Ref<engine::Entity> _privacyButton;
     bool _isOpen = false;
 };
 

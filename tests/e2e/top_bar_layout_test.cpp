@@ -30,7 +30,7 @@ TEST_F(TopBarLayoutTest, CornersAndLevelPillFitEveryScreenShapeApart) {
     struct Shape {
         int width, height;
     };
-    const Shape shapes[] = {{360, 840}, {360, 800}, {360, 900}, {450, 975},  {540, 960},
+    const Shape shapes[] = {{360, 840},  {360, 800},  {360, 900},  {450, 975}, {540, 960},
                             {720, 1280}, {1280, 720}, {1600, 720}, {2100, 900}};
     const char* names[] = {"SettingsCorner", "LevelText", "MoneyCorner"};
     for (const Shape& shape : shapes) {

@@ -16,7 +16,7 @@ namespace {
 class SettingsTest : public UiTest {
   protected:
     SettingsHandler* settings = nullptr;
-    engine::Ref<engine::Entity> corner, panel, hapticOn, hapticOff;
+    engine::Ref<engine::Entity> corner, panel, hapticOn, hapticOff, privacy;
 
     // The panel is a 400 x 400 card in the middle of the 1280 x 720 screen.
     void Build(bool withRoot = true, const std::string& url = "") {
@@ -28,12 +28,14 @@ class SettingsTest : public UiTest {
             panel->AddComponent<engine::Image>();
             hapticOn = engine::Entity::Create("HapticOn", &panel->GetTransform());
             hapticOff = engine::Entity::Create("HapticOff", &panel->GetTransform());
+            privacy = engine::Entity::Create("Privacy", &panel->GetTransform());
             corner = engine::Entity::Create("Corner", &canvas->GetTransform());
             settings = canvas->AddComponent<SettingsHandler>();
             SetField(*settings, "_url", url);
             SetRef(*settings, "_view", panel.Get());
             SetRef(*settings, "_hapticOn", hapticOn.Get());
             SetRef(*settings, "_hapticOff", hapticOff.Get());
+            SetRef(*settings, "_privacyButton", privacy.Get());
             if (withRoot)
                 SetRef(*settings, "_root", corner.Get());
         });
@@ -124,17 +126,18 @@ TEST_F(SettingsTest, TheCornerShowsOnlyDuringPlayAndIsOptional) {
     }
 }
 
-TEST_F(SettingsTest, ThePrivacyPolicyOpensTheContentAddressOrTheAccountSetting) {
+TEST_F(SettingsTest, ThePrivacyPolicyOpensTheContentAddressOrTheAccountSettingAndHidesWithoutOne) {
     struct Case {
         const char* field;
         const char* account;
         const char* requested;  // empty: nothing handed on
+        bool buttonShown;
     };
     const Case cases[] = {
-        {"https://example.org/privacy", "https://account.example/p", "https://example.org/privacy"},
-        {"", "https://account.example/p", "https://account.example/p"},
-        {"file:///etc/passwd", "", ""},
-        {"", "", ""},
+        {"https://example.org/privacy", "https://account.example/p", "https://example.org/privacy", true},
+        {"", "https://account.example/p", "https://account.example/p", true},
+        {"file:///etc/passwd", "", "", true},
+        {"", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("field '") + c.field + "', account '" + c.account + "'");
@@ -142,6 +145,7 @@ TEST_F(SettingsTest, ThePrivacyPolicyOpensTheContentAddressOrTheAccountSetting) 
         s.account.privacyPolicyUrl = c.account;
         Begin(s);
         Build(true, c.field);
+        EXPECT_EQ(privacy->ActiveSelf(), c.buttonShown);
         const std::string before = engine::Application::LastRequestedURL();
         log->Clear();
         settings->OpenPrivacyPolicy();

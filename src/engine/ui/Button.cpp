@@ -52,7 +52,18 @@ void Button::OnDisable() {
     pressed_ = false;
 }
 
+void Button::GreyOut(bool greyed) {
+    if (greyed == greyedOut_)
+        return;
+    greyedOut_ = greyed;
+    for (Graphic* element : GetComponentsInChildren<Graphic>(true))
+        element->SetGreyedOut(greyed);
+    if (Graphic* g = TargetGraphic())
+        g->SetGreyedOut(greyed);
+}
+
 void Button::ApplyLook() {
+    GreyOut(!interactable);
     Graphic* g = TargetGraphic();
     if (!g)
         return;

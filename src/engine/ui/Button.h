@@ -2,7 +2,8 @@
 // A pressable element. A press that starts and ends on the button (or on
 // an element inside it) clicks it once, if it is interactable; the target
 // graphic shows the pressed colour while the pointer holds it and the
-// disabled colour while it is not interactable.
+// disabled colour while it is not interactable; then every element at and
+// below the button is greyed out as well, so its lip and caption say it too.
 #include "engine/core/Behaviour.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/ui/ClickEvent.h"
@@ -42,8 +43,13 @@ class Button final : public Behaviour {
   private:
     void ApplyLook();
 
+    void GreyOut(bool greyed);
+
     Ref<Graphic> targetGraphic_;
     bool pressed_ = false;
+    // What GreyOut last applied: the walk over the elements runs only when
+    // the flag changes, not every frame.
+    bool greyedOut_ = false;
 };
 
 }  // namespace engine

@@ -21,6 +21,10 @@ class Graphic : public Behaviour {
     // disabled looks; the authored colour stays as it is.
     void SetTint(const Color& tint) { tint_ = tint; }
     Color Tint() const { return tint_; }
+    // Drawn with most of its colour taken out, for every element of a button
+    // that cannot act: a tint alone leaves an orange button orange.
+    void SetGreyedOut(bool greyed) { greyedOut_ = greyed; }
+    bool GreyedOut() const { return greyedOut_; }
     Color DrawColor() const;
 
     RectTransform* GetRectTransform() const;
@@ -31,6 +35,7 @@ class Graphic : public Behaviour {
 
   private:
     Color tint_ = Color::White();
+    bool greyedOut_ = false;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // press, the pointer-over-UI test, and calls that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/content/ContentLibrary.h"
@@ -179,8 +180,17 @@ TEST_F(UiEventsTest, ButtonLooksFollowItsStateAndDisabledButtonsDoNotClick) {
     button->interactable = false;
     button->Update();
     EXPECT_EQ(look->Tint(), button->disabledColor);
+    EXPECT_TRUE(look->GreyedOut());
+    look->color = {1.f, 0.65f, 0.17f, 1.f};  // orange
+    const Color drawn = look->DrawColor();
+    EXPECT_LT(std::max({drawn.r, drawn.g, drawn.b}) - std::min({drawn.r, drawn.g, drawn.b}), 0.15f)
+        << "a button that cannot act shows no colour";
     Press({200, 70}, {200, 70});
     EXPECT_EQ(counter->clicks, 1);
+    button->interactable = true;
+    button->Update();
+    EXPECT_FALSE(look->GreyedOut());
+    button->interactable = false;
 
     button->interactable = true;
     button->GetEntity()->SetActive(false);
