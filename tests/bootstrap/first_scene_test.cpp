@@ -37,6 +37,7 @@ TEST_F(FirstSceneStartUp, WaitsForThePublisherAtMostThreeSeconds) {
         engine::QualitySettings::SetShadows(engine::ShadowQuality::Disable);
         DataSettings({{"publisher", {{"init_delay", c.delay}}}});
         ASSERT_TRUE(Boot());
+        engine::Time::SetTargetFrameRate(-1);  // so only the first scene can set it
         ASSERT_TRUE(StepUntilScene("a1"));
         EXPECT_EQ(FrameOf(Journal(), "social", "Init"), c.sdksStartedAt);
         EXPECT_EQ(FrameOf(Journal(), "game_analytics", "Initialize"), c.sdksStartedAt);

@@ -15,7 +15,9 @@ struct TimeState {
     float timeScale = 1.f;
     float maxDeltaTime = 1.f / 3.f;
     int64_t frameCount = 0;  // the first frame is 1
-    int targetFrameRate = -1;
+    // A window waits out the rest of each frame at this rate; headless runs
+    // ignore it. 60 unless a scene asks otherwise, so no scene spins a core.
+    int targetFrameRate = 60;
     bool inFixedStep = false;
     // How far game time has moved past the last fixed step, as a fraction of
     // fixedDeltaTime in [0, 1): renderers blend fixed-step state between the
