@@ -6,6 +6,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "monetization/MoneySystem.h"
@@ -28,6 +29,9 @@ TEST_F(SamplesTest, SpendingNeedsTwentyAndTheButtonSaysSo) {
     ASSERT_NE(money, nullptr);
     engine::Entity* earn = Find("Earn")->GetTransform().Find("Face")->GetEntity();
     engine::Entity* spend = Find("Spend")->GetTransform().Find("Face")->GetEntity();
+    // The button spans the spend face and its lip, so both grey out together.
+    auto* spendButton = Find("Spend")->GetComponent<engine::Button>();
+    ASSERT_NE(spendButton, nullptr);
     const auto tap = [&](engine::Entity* e) {
         const engine::Vec2 c = e->GetComponent<engine::RectTransform>()->ScreenRect().Center();
         Tap(c.x, c.y);
@@ -38,14 +42,16 @@ TEST_F(SamplesTest, SpendingNeedsTwentyAndTheButtonSaysSo) {
     money->Add(19);
     Step();
     EXPECT_EQ(balance(), "19");
-    EXPECT_FALSE(spend->GetComponent<engine::Button>()->interactable);
+    EXPECT_FALSE(spendButton->interactable);
+    EXPECT_TRUE(spend->GetComponent<engine::Image>()->GreyedOut());
     tap(spend);
     EXPECT_EQ(money->PlayerMoney(), 19) << "19 cannot pay 20";
 
     tap(earn);
     EXPECT_EQ(money->PlayerMoney(), 29);
     EXPECT_EQ(balance(), "29");
-    EXPECT_TRUE(spend->GetComponent<engine::Button>()->interactable);
+    EXPECT_TRUE(spendButton->interactable);
+    EXPECT_FALSE(spend->GetComponent<engine::Image>()->GreyedOut());
     tap(spend);
     EXPECT_EQ(money->PlayerMoney(), 9);
     EXPECT_EQ(balance(), "9");

@@ -8,6 +8,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraFit.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
@@ -152,6 +153,35 @@ TEST_F(CameraTest, VisibilityFollowsTheFrustum) {
     for (const Case& c : cases) {
         e->GetTransform().SetPosition(c.position);
         EXPECT_EQ(r->IsVisibleFrom(*cam), c.visible) << math::ToString(c.position);
+    }
+}
+
+TEST_F(CameraTest, CameraFitKeepsTheFrameInViewOnEveryScreenShape) {
+    Camera* cam = Make({0, 1, -10}, {0, 0, 0});
+    auto* fit = cam->GetEntity()->AddComponent<CameraFit>();
+    fit->frameWidth = 6.f;
+    fit->frameHeight = 8.f;
+    fit->frameDistance = 10.f;
+    struct Shape {
+        int width, height;
+        bool widthBinds;  // the frame's sides touch the screen's sides
+    } shapes[] = {
+        {360, 840, true}, {450, 975, true}, {540, 960, true}, {1280, 720, false}, {2100, 900, false}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        Screen::SetSize(shape.width, shape.height);
+        fit->LateUpdate();
+        for (Vec3 corner : {Vec3{-3, -3, 0}, Vec3{3, -3, 0}, Vec3{-3, 5, 0}, Vec3{3, 5, 0}}) {
+            const Vec3 v = cam->WorldToViewportPoint(corner);
+            EXPECT_GE(v.x, -1e-4f);
+            EXPECT_LE(v.x, 1.f + 1e-4f);
+            EXPECT_GE(v.y, -1e-4f);
+            EXPECT_LE(v.y, 1.f + 1e-4f);
+        }
+        // Not wider than it must be: the binding side fills the screen.
+        const Vec3 right = cam->WorldToViewportPoint({3, 1, 0});
+        const Vec3 top = cam->WorldToViewportPoint({0, 5, 0});
+        EXPECT_NEAR(shape.widthBinds ? right.x : top.y, 1.f, 1e-3f);
     }
 }
 
