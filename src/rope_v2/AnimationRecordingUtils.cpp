@@ -8,6 +8,7 @@
 #include "engine/tween/Tweens.h"
 #include "framework/utils/EntityUtils.h"
 #include "rope_v2/PoseAnimationRecorder.h"
+#include "rope_v2/RigidBodiesUtils.h"
 
 namespace rope_v2 {
 
@@ -23,6 +24,7 @@ void AnimationRecordingUtils::Reflect(engine::reflect::Registrar<AnimationRecord
     r.Field("lerpDuration", &AnimationRecordingUtils::lerpDuration);
     r.Field("blendDuration", &AnimationRecordingUtils::blendDuration);
     r.Field("_easeRotation", &AnimationRecordingUtils::_easeRotation);
+    r.Find("_rbUtils", &AnimationRecordingUtils::_rbUtils);
     r.Method("Initialize", &AnimationRecordingUtils::Initialize);
     r.Method("OnAddAllClipsToBlendTree", &AnimationRecordingUtils::OnAddAllClipsToBlendTree);
 }
@@ -88,6 +90,9 @@ engine::Routine AnimationRecordingUtils::UpdateBlendTreeStats() {
         elapsed += engine::Time::DeltaTime();
         co_await engine::NextFrame{};
     }
+    // Physics takes the figure back from the pose the blend ended on.
+    if (_rbUtils)
+        _rbUtils->UnFreezeAllRigidBodies();
     ResetAnimatorController();
 }
 

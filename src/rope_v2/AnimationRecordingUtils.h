@@ -26,6 +26,7 @@ class Transform;
 namespace rope_v2 {
 
 class PoseAnimationRecorder;
+class RigidBodiesUtils;
 
 class AnimationRecordingUtils : public framework::InjectedMono {
   public:
@@ -63,6 +64,7 @@ class AnimationRecordingUtils : public framework::InjectedMono {
     static const std::array<std::string, 4> _animations;
     engine::Ref<PoseAnimationRecorder> _animationRecorder;
     engine::Ref<engine::Transform> _transformRoot;
+    engine::Ref<RigidBodiesUtils> _rbUtils;
     engine::Ref<engine::anim::Animator> _animator;
     engine::RoutineHandle _blend;
 };
