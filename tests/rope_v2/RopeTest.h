@@ -22,6 +22,7 @@
 #include "framework/di/MonoDI.h"
 #include "monetization/AdsSystem.h"
 #include "monetization/IAdsProvider.h"
+#include "pose_v1/BodyPart.h"
 
 namespace rope_v2::testing {
 
@@ -41,6 +42,28 @@ class ScriptedAds : public monetization::IAdsProvider {
     }
     void ShowInter(const std::string&, int) override {}
 };
+
+inline constexpr pose_v1::BodyPart kLimbs[] = {pose_v1::BodyPart::LeftArm, pose_v1::BodyPart::RightArm,
+                                               pose_v1::BodyPart::LeftFoot, pose_v1::BodyPart::RightFoot};
+
+// A "Targets" entity with one circle per limb (a tinted sprite and its
+// Point), each child named and identified by its limb, spread along x.
+inline std::string FourCircles() {
+    std::string children;
+    float x = -0.6f;
+    for (pose_v1::BodyPart part : kLimbs) {
+        const std::string name = pose_v1::BodyPartName(part);
+        if (!children.empty())
+            children += ", ";
+        children += R"({"id": ")" + name + R"(", "name": ")" + name + R"(", "transform": {"position": [)" +
+                    std::to_string(x) + R"(, 0.5, 0]}, "components": [
+            {"type": "SpriteRenderer", "fields": {"color": [1, 0.5, 0.25, 1]}},
+            {"type": "Point", "fields": {"bodyPart": ")" +
+                    name + R"("}}]})";
+        x += 0.4f;
+    }
+    return R"({"name": "Targets", "transform": {"position": [0, 1, 0]}, "children": [)" + children + "]}";
+}
 
 class RopeTest : public ::testing::Test {
   protected:

@@ -23,21 +23,9 @@ namespace {
 
 using pose_v1::BodyPart;
 
-const BodyPart kParts[] = {BodyPart::LeftArm, BodyPart::RightArm, BodyPart::LeftFoot, BodyPart::RightFoot};
+const auto& kParts = kLimbs;
 
 std::string CirclesScene(bool randomize) {
-    std::string circles;
-    float x = -0.6f;
-    for (BodyPart part : kParts) {
-        const std::string name = pose_v1::BodyPartName(part);
-        circles += fmt::format(
-            R"({{"id": "{0}", "name": "{0}", "transform": {{"position": [{1}, 0.5, 0]}}, "components": [
-                 {{"type": "SpriteRenderer", "fields": {{"color": [1, 0.5, 0.25, 1]}}}},
-                 {{"type": "Point", "fields": {{"bodyPart": "{0}"}}}}]}},)",
-            name, x);
-        x += 0.4f;
-    }
-    circles.pop_back();
     return fmt::format(R"(
       {{"name": "Camera", "tag": "MainCamera", "transform": {{"position": [0, 1, -5]}},
         "components": [{{"type": "Camera"}}]}},
@@ -46,11 +34,11 @@ std::string CirclesScene(bool randomize) {
         {{"type": "UVUtils"}},
         {{"type": "PointsSetter", "fields": {{"allCircles": [{{"ref": "LeftArm"}}, {{"ref": "RightArm"}},
                                                              {{"ref": "LeftFoot"}}, {{"ref": "RightFoot"}}]}}}}]}},
-      {{"name": "Targets", "transform": {{"position": [0, 1, 0]}}, "children": [{1}]}},
+      {1},
       {{"id": "points", "name": "Points"}},
       {{"name": "PointsDisplay", "components": [
         {{"type": "PointsShowingManager", "fields": {{"points": {{"ref": "points"}}}}}}]}})",
-                       randomize ? "true" : "false", circles);
+                       randomize ? "true" : "false", FourCircles());
 }
 
 class CirclesTest : public RopeTest {
