@@ -5,6 +5,7 @@
 // counter of the level's signals.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,13 +39,16 @@ class RopeLevelTest : public ::testing::Test {
     }
     ~RopeLevelTest() override { rt.Scenes().UnloadAll(); }
 
-    // Loads `entities` as the scene and runs its first frame, after which
-    // the counters listen on the scene's bus.
-    void Load(const Json& entities) {
+    // Loads `entities` as the scene, runs `beforeStart` and then its first
+    // frame (the container's start-up pass), after which the counters
+    // listen on the scene's bus.
+    void Load(const Json& entities, const std::function<void()>& beforeStart = {}) {
         scene = &rt.Scenes().CreateScene("level");
         const engine::Status loaded = content.LoadSceneFromJson(Json{{"entities", entities}}, "test", *scene);
         ASSERT_TRUE(loaded) << loaded.error();
         ASSERT_NE(framework::MonoDI::Instance(), nullptr);
+        if (beforeStart)
+            beforeStart();
         framework::SignalBus& bus = framework::MonoDI::Instance()->Signals();
         bus.Sub<Touched>([this](Touched) { ++touched; });
         bus.Sub<RopeHints>([this](RopeHints h) { hints.push_back(h.CorrectAttempt); });
