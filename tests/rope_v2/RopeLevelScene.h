@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "pose_v1/BodyPart.h"
 #include "rope_v2/AttachesMovement.h"
+#include "rope_v2/LevelController.h"
 #include "rope_v2/PointsPositions.h"
 #include "rope_v2/RopeAttach.h"
 #include "rope_v2/RopeLevelTest.h"
@@ -99,6 +100,7 @@ class RopeLevelSceneTest : public RopeLevelTest {
             [this](ui::FinishLevelHandler::FinishSignal f) { finishes.push_back(f.AmountOfPoints); });
         detection = FindOne<AttachesMovement>();
         manager = FindOne<SaveAndReadManager>();
+        controller = FindOne<LevelController>();
     }
 
     RopeAttach* AttachOf(pose_v1::BodyPart part) { return Find<RopeAttach>(pose_v1::BodyPartName(part)); }
@@ -133,6 +135,7 @@ class RopeLevelSceneTest : public RopeLevelTest {
     std::vector<int> finishes;
     AttachesMovement* detection = nullptr;
     SaveAndReadManager* manager = nullptr;
+    LevelController* controller = nullptr;
 };
 
 }  // namespace rope_v2::testing
