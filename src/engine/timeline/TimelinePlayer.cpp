@@ -11,6 +11,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/timeline/Timelines.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine::reflect {
 const std::vector<std::pair<std::string, int>>* EnumNames<timeline::WrapMode>::Get() {
@@ -187,8 +188,14 @@ void TimelinePlayer::Apply(double time) {
             }
             case TrackKind::Transform: {
                 Transform& t = target->GetTransform();
-                if (!track.position.Empty())
-                    t.SetLocalPosition(track.position.Sample(time));
+                if (!track.position.Empty()) {
+                    const Vec3 p = track.position.Sample(time);
+                    t.SetLocalPosition(p);
+                    // Layout ignores a UI element's transform position: the
+                    // keys move it in canvas units instead.
+                    if (auto* rect = target->GetComponent<RectTransform>())
+                        rect->anchoredPosition = {p.x, p.y};
+                }
                 if (!track.rotation.Empty())
                     t.SetLocalEulerAngles(track.rotation.Sample(time));
                 if (!track.scale.Empty())

@@ -24,7 +24,9 @@
 //   transform   keyed local position, rotation (Euler degrees, so a track
 //               may turn past a full turn) and scale; a channel with no
 //               keys is left alone; before the first key the first value
-//               holds, after the last the last;
+//               holds, after the last the last; on a user-interface element
+//               the position's x and y are its anchored position, in canvas
+//               units;
 //   color       the tint of the target's sprite, else the colour of its
 //               renderer's own material instance, else (user-interface
 //               elements) its graphic's colour;
