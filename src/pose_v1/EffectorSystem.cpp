@@ -215,10 +215,7 @@ void EffectorSystem::OnChangeMovingPoints() {
         return;
     ++_currentSilhouetteNumber;
     const int total = _manager ? _manager->totalSilhouettesCount : 0;
-    // At or past the count, not only at it: a count below the silhouettes
-    // already shown (a content fault) would otherwise never finish and
-    // change silhouettes forever.
-    if (_currentSilhouetteNumber >= total) {
+    if (_currentSilhouetteNumber == total) {
         ChangeState finish;
         finish.State = LevelState::Finish;
         ChangeScoreAtFinish score;

@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "pose_v1/CollectionsHandler.h"
 #include "pose_v1/Effector.h"
@@ -18,7 +19,9 @@
 #include "pose_v1/InverseKinematicHandler.h"
 #include "pose_v1/LevelController.h"
 #include "pose_v1/MovingPoint.h"
+#include "pose_v1/MovingPointsPresets.h"
 #include "pose_v1/PoseLevelFixture.h"
+#include "pose_v1/SavableManager.h"
 
 namespace pose_v1 {
 namespace {
@@ -93,15 +96,24 @@ TEST_F(PoseLevelTest, ReleaseInsideTheRadiusPlacesTheLimbOnceTheFingerLifts) {
     TapToStart();
     Effector& foot = *EffectorOf(BodyPart::LeftFoot);
     MovingPoint& marker = *MarkerOf(BodyPart::LeftFoot);
+    // Only x and y of a target count: one 5 units behind the figure still
+    // matches, and the limb stays at its own depth.
+    for (Preset& preset : Savable().Presets()->levels[0].silhouettes[0].girlsID[0].bodyPresetParts)
+        if (preset.bodyPart == BodyPart::LeftFoot)
+            preset.positionPreset.z += 5.f;
     const Vec3 target = TargetOf(BodyPart::LeftFoot);
+    ASSERT_GT(target.z, 4.f);
     // Stop a little off the target, well inside the radius.
-    const Vec3 nearTarget = target + Vec3(0.06f, -0.04f, 0.f);
+    const Vec3 nearTarget{target.x + 0.06f, target.y - 0.04f, marker.Position().z};
 
     Drag(BodyPart::LeftFoot, nearTarget, 90, false);
     EXPECT_EQ(foot.state, EffectorState::Held);
     EXPECT_EQ(marker.circle->color, engine::Color::Green());
     EXPECT_EQ(Checker().Attempts(), 0) << "no snap while the finger is on it";
     EXPECT_EQ(Checker().PointsToPlace().size(), 4u);
+    // The circle faces the camera (degrees).
+    const Vec3 toCamera = engine::math::Normalized(Camera().GetTransform().Position() - marker.Position());
+    EXPECT_LT(engine::math::Angle(marker.GetTransform().Forward(), toCamera), 0.5f);
 
     Release(ScreenPointOf(nearTarget));
     EXPECT_EQ(foot.state, EffectorState::Saved);
@@ -167,6 +179,17 @@ TEST_F(PoseLevelTest, KeyAFinishesAtOnceWithNoReward) {
     EXPECT_TRUE(Checker().FinishState());
     ASSERT_TRUE(StepUntil([&] { return heard.size() == 2; }, 120));
     EXPECT_EQ(heard, (std::vector<std::string>{"state Finish", "finish win 0"}));
+}
+
+TEST_F(PoseLevelTest, AFinishWithoutParticlesSaysSo) {
+    StartSample([](nlohmann::json& scene) {
+        for (nlohmann::json& entity : scene["entities"])
+            if (entity.value("id", "") == "finishParticles")
+                entity.erase("children");
+    });
+    Host().Input().OnKeyDown("a");
+    Step();
+    EXPECT_EQ(Log().Count(engine::LogLevel::Error, "There is no particles for level finish"), 1);
 }
 
 TEST_F(PoseLevelTest, EditModeNeitherSnapsNorReturnsNorCounts) {
