@@ -1,6 +1,7 @@
 #pragma once
 // Hands a centre point, a direction and a strength to a material every
-// frame, for a shader that bends or shades a mesh around that centre. The
+// frame, for the "Curved" shader, which bends a mesh around that centre
+// (assets/effects/round_mesh.json). The
 // material is the asset itself (shared by whoever uses it), so one
 // RoundMesh drives every renderer of that material.
 //

@@ -1,5 +1,6 @@
 #pragma once
-// The variant of RoundMesh with an offset in place of the direction:
+// The variant of RoundMesh with an offset in place of the direction, for
+// the "CurvedOffset" shader (assets/effects/round_mesh_v2.json):
 // each Update writes "_Center" = the local position of Center (w 0),
 // "_Power" = Power and "_Offset" = Offset into the (shared) material.
 // Nothing is written without a material; "_Center" is left as it stands

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/rope/Rope.h"
 #include "pose_v1/PoseContentTest.h"
 #include "ui/StartMenu.h"
@@ -27,6 +29,7 @@ std::string RopeBetween(const std::string& id, float y, float gap, float rest) {
           {"type": "RopeCursor"}, {"type": "RopeAttachmentMover"}]})";
 }
 
+// The rope length mover and the start-up slide of the rope resolver.
 class RopeLengthTest : public PoseContentTest {
   protected:
     engine::Rope* RopeNamed(const std::string& name) {
@@ -62,6 +65,18 @@ TEST_F(RopeLengthTest, FromTheFirstTapAStrainedRopePaysOutAndASlackOneReelsIn) {
     EXPECT_GT(slack->RestLength(), 0.1f) << "reeled in until taut, short of the minimum";
     EXPECT_LT(slack->RestLength(), 1.f);
     EXPECT_FLOAT_EQ(tiny->RestLength(), 0.005f);
+}
+
+TEST_F(RopeLengthTest, TheResolverSlidesItsElementBackOverOneSecondAtStartUp) {
+    Load(R"([{"name": "Element", "id": "element", "transform": {"position": [1, 2, 3]}},
+             {"name": "Resolver", "components": [{"type": "RopeResolver", "fields":
+               {"necessaryElement": {"ref": "element", "component": "Transform"}}}]}])");
+    engine::Transform& element = rt.Scenes().ActiveScene()->FindEntity("Element")->GetTransform();
+    Frames(30);
+    EXPECT_GT(element.Position().z, 2.8f);
+    EXPECT_LT(element.Position().z, 3.f);
+    Frames(40);
+    EXPECT_TRUE(engine::math::Approximately(element.Position(), engine::Vec3{1, 2, 2.8f}));
 }
 
 }  // namespace

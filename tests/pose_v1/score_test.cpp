@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "pose_v1/ChangeScoreAtFinish.h"
@@ -15,46 +16,18 @@
 namespace pose_v1::testing {
 namespace {
 
-std::string Label(const char* id, const char* text) {
-    return std::string(R"({"name": ")") + id + R"(", "id": ")" + id +
-           R"(", "components": [{"type": "Text", "fields": {"text": ")" + text + R"("}}]})";
-}
-std::string Key(const char* id) {
-    return std::string(R"({"name": ")") + id + R"(", "id": ")" + id +
-           R"(", "components": [{"type": "Image", "fields": {"sprite": {"asset": "assets/ui/rounded.json"}}},
-               {"type": "KeyElement", "fields": {"currentImage": {"ref": ")" +
-           id + R"(", "component": "Image"}}}]})";
-}
-
-// The score view, key slots and rewards step on one entity, beside the
-// template finish flow.
 class ScoreTest : public PoseContentTest {
   protected:
     void SetUp() override {
-        Load(R"([{"template": "templates/ui_finish.json"},
-          {"name": "Score", "components": [
-            {"type": "ScoreUV", "fields": {
-              "attempts": {"ref": "attempts", "component": "Text"},
-              "scoreMultiplier": {"ref": "x3", "component": "Text"},
-              "simpleScoreReward": {"ref": "reward", "component": "Text"},
-              "scoreMultiplierAfterAdsShowing": {"ref": "x3after", "component": "Text"}}},
-            {"type": "KeyScoreHandler", "fields": {"openKey": {"asset": "assets/ui/circle.json"},
-              "allKeys": [{"ref": "k0", "component": "KeyElement"}, {"ref": "k1", "component": "KeyElement"},
-                          {"ref": "k2", "component": "KeyElement"}]}},
-            {"type": "RewardsHandler", "fields": {"secondFinishStep": {"ref": "step"}}}],
-           "children": [)" +
-             Label("attempts", "0 movements") + "," + Label("x3", "") + "," + Label("reward", "") + "," +
-             Label("x3after", "") + R"(,
-             {"name": "Step", "id": "step", "active": false, "children": [)" +
-             Key("k0") + "," + Key("k1") + "," + Key("k2") + "]}]}]");
+        Load(R"([{"template": "templates/ui_finish_pose.json"}])");
         score = First<ScoreUV>();
         keys = First<KeyScoreHandler>();
         rewards = First<RewardsHandler>();
         ASSERT_TRUE(score && keys && rewards);
     }
-    std::string Text(const char* name) { return ActiveText(score->GetEntity(), name); }
-    static std::string ActiveText(engine::Entity* root, const char* name) {
-        engine::Transform* t = root->GetTransform().Find(name);
+    // A label of the win card, by its path below the card's body.
+    std::string Text(const std::string& path) {
+        engine::Transform* t = score->GetEntity()->GetTransform().Find("WinPanel/WinView/Card/Body/" + path);
         return t ? t->GetEntity()->GetComponent<engine::Text>()->GetText() : "<missing>";
     }
     bool Lit(int slot) {
@@ -68,7 +41,7 @@ class ScoreTest : public PoseContentTest {
 };
 
 TEST_F(ScoreTest, AttemptsDecideKeysRewardAndLabels) {
-    EXPECT_EQ(Text("attempts"), "") << "empty until the score is computed";
+    EXPECT_EQ(Text("Attempts"), "") << "empty until the score is computed";
     struct Case {
         int attempts, keys, reward;
     };
@@ -81,10 +54,10 @@ TEST_F(ScoreTest, AttemptsDecideKeysRewardAndLabels) {
         Attempts(c.attempts);
         EXPECT_EQ(score->multiplyValue, c.keys);
         EXPECT_EQ(score->GetReward(), c.reward);
-        EXPECT_EQ(Text("attempts"), std::to_string(c.attempts) + " movements");
-        EXPECT_EQ(Text("reward"), std::to_string(c.reward));
-        EXPECT_EQ(Text("x3"), std::to_string(3 * c.reward));
-        EXPECT_EQ(Text("x3after"), std::to_string(3 * c.reward));
+        EXPECT_EQ(Text("Attempts"), std::to_string(c.attempts) + " movements");
+        EXPECT_EQ(Text("Earn/Amount"), std::to_string(c.reward));
+        EXPECT_EQ(Text("BeforeAds/ExtraReward/Face/Amount"), std::to_string(3 * c.reward));
+        EXPECT_EQ(Text("AfterAds/CollectTripled/Face/Amount"), std::to_string(3 * c.reward));
     }
 }
 
@@ -96,7 +69,8 @@ TEST_F(ScoreTest, TheFinishPanelShowsTheScoreAndTheRewardsStepLightsTheEarnedKey
     Attempts(20);
     Bus().Fire(ui::FinishLevelHandler::FinishSignal{.IsWin = true, .AmountOfPoints = 0, .ShowPoints = true});
     Frames(121);
-    EXPECT_EQ(ActiveText(finish->GetEntity(), "WinPanel/WinView/Card/Body/Earn/Amount"), "560");
+    EXPECT_TRUE(finish->GetEntity()->GetTransform().Find("WinPanel/WinView")->GetEntity()->ActiveSelf());
+    EXPECT_EQ(Text("Earn/Amount"), "560");
 
     rewards->OnShowReward();
     EXPECT_TRUE(keys->AllKeys()[0]->GetEntity()->ActiveInHierarchy()) << "the second step is open";

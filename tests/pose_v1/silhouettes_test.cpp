@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -15,11 +16,12 @@ namespace {
 
 class SilhouettesTest : public PoseContentTest {
   protected:
-    void Build(const std::string& silhouetteList = R"([{"ref": "silhouette"}])") {
+    void Build(const std::string& silhouetteList = R"([{"ref": "silhouette"}])",
+               const std::string& more = "") {
         Load(R"([{"template": "templates/figure_silhouette.json", "id": "silhouette", "name": "Silhouette"},
                  {"name": "Silhouettes", "components": [
                    {"type": "SilhouettesHandler", "fields": {"silhouettes": )" +
-             silhouetteList + R"(}}]}])");
+             silhouetteList + more + R"(}}]}])");
         handler = First<SilhouettesHandler>();
         ASSERT_NE(handler, nullptr);
         Bus().Sub<ChangeState>(nullptr, [this](ChangeState s) { states.push_back(s.State); });
@@ -65,6 +67,26 @@ TEST_F(SilhouettesTest, APoseChangeTurnsAndBlendsThenResumesPlayOnce) {
 
     Frames(60);
     EXPECT_EQ(states.size(), 1u);
+}
+
+TEST_F(SilhouettesTest, WithASecondPosePlacementTheSilhouetteEasesTowardsIt) {
+    Build(R"([{"ref": "silhouette"}])",
+          R"(, "idealPositionForSecondPose": [1, 0, 0], "idealRotationForSecondPose": [0, 90, 0])");
+    const engine::Vec3 start = Silhouette()->GetTransform().LocalPosition();
+    handler->RotateAndChangeSilhouetteAnimation();
+    Frames(20);
+    const float early = Silhouette()->GetTransform().LocalPosition().x - start.x;
+    Frames(90);
+    ASSERT_EQ(states.size(), 1u);
+    const engine::Vec3 end = Silhouette()->GetTransform().LocalPosition();
+    // The factor grows with the blend: little at first, most of the way by
+    // the end (the sum of blend x frame time x 1.5 over the change is about
+    // 1.4, so about three quarters of the gap is closed).
+    EXPECT_LT(early, 0.1f) << "a constant factor would have gone eight times as far";
+    EXPECT_GT(end.x, start.x + 0.6f * (1.f - start.x));
+    EXPECT_LT(end.x, 1.f);
+    EXPECT_NEAR(end.y, start.y + 0.25f * (0.f - start.y), std::abs(start.y) * 0.2f + 1e-3f)
+        << "every axis eases towards its target";
 }
 
 TEST_F(SilhouettesTest, TheOpacityPulsesUntilUnSubscribeHidesTheSilhouettes) {

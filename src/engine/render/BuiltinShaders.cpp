@@ -10,11 +10,27 @@ uniform mat4 u_model;
 uniform mat4 u_viewProjection;
 uniform mat3 u_normalMatrix;
 uniform vec4 u_uvRect;
+// Curved surfaces (the "Curved" and "CurvedOffset" shaders): 0 off; 1 moves
+// each vertex along u_bendDirection by u_bendPower x its squared distance
+// from u_bendCenter; 2 moves it down by u_bendPower x the square of how far
+// it lies beyond u_bendOffset from the centre. World space throughout.
+uniform int u_bend;
+uniform vec3 u_bendCenter;
+uniform vec3 u_bendDirection;
+uniform float u_bendPower;
+uniform float u_bendOffset;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
+    if (u_bend == 1) {
+        vec3 d = world.xyz - u_bendCenter;
+        world.xyz += u_bendDirection * (u_bendPower * dot(d, d));
+    } else if (u_bend == 2) {
+        float beyond = max(length(world.xyz - u_bendCenter) - u_bendOffset, 0.0);
+        world.y -= u_bendPower * beyond * beyond;
+    }
     v_world = world.xyz;
     v_normal = u_normalMatrix * a_normal;
     v_uv = u_uvRect.xy + a_uv * u_uvRect.zw;

@@ -78,7 +78,7 @@ std::unique_ptr<Material> Material::Clone() const {
 
 bool Material::IsKnownShader(const std::string& shader) {
     return shader == "Lit" || shader == "Unlit" || shader == "Transparent" || shader == "Sprite" ||
-           shader == "Particle" || shader == "Line";
+           shader == "Particle" || shader == "Line" || shader == "Curved" || shader == "CurvedOffset";
 }
 
 int Material::ShaderQueue(const std::string& shader) {

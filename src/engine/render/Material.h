@@ -4,7 +4,12 @@
 //
 // Shaders: "Lit" (soft key light, hemisphere ambient, rim, blob shadows),
 // "Unlit", "Transparent" (lit, queue 3000), "Sprite" and "Particle" (unlit,
-// queue 3000) and "Line" (a shaded ribbon). Properties the shaders read:
+// queue 3000), "Line" (a shaded ribbon), and two lit curved surfaces that
+// move vertices in world space around the point "_Center" (a vector, w
+// unused): "Curved" along "_Direction" by "_Power" x the squared distance
+// from the centre, "CurvedOffset" downwards by "_Power" x the square of the
+// distance beyond "_Offset". Vertices move, so a mesh curves as finely as
+// it is divided; culling still uses the unbent bounds. Properties the shaders read:
 // "_Color" (the main colour), "_MainTex" (the main texture), "_Glossiness"
 // (0..1, default 0.3), "_Rim" (0..1, default 0.35), "_Cutoff" (alpha test
 // threshold, default 0.5), "_SrcBlend" / "_DstBlend" (blend factor codes:

@@ -80,7 +80,7 @@ void ApplyMaterialState(const Material& m) {
 }
 
 bool IsLitShader(const std::string& shader) {
-    return shader == "Lit" || shader == "Transparent";
+    return shader == "Lit" || shader == "Transparent" || shader == "Curved" || shader == "CurvedOffset";
 }
 
 Vec3 ToVec3(const Color& c) {
@@ -396,9 +396,24 @@ struct RenderPipeline::Impl {
         }
     }
 
+    // The curved-surface uniforms of the vertex stage, shared by the surface
+    // and depth programs so a pre-pass matches what the colour pass draws.
+    static void SetBend(gl::ShaderProgram& program, const Material& m) {
+        const std::string& shader = m.Shader();
+        const int bend = shader == "Curved" ? 1 : shader == "CurvedOffset" ? 2 : 0;
+        program.Set("u_bend", bend);
+        if (bend == 0)
+            return;
+        program.Set("u_bendCenter", Vec3(m.GetVector("_Center")));
+        program.Set("u_bendDirection", Vec3(m.GetVector("_Direction")));
+        program.Set("u_bendPower", m.GetFloat("_Power", 0.f));
+        program.Set("u_bendOffset", m.GetFloat("_Offset", 0.f));
+    }
+
     void SetSurfaceMaterial(const Material& m, const Color& tint, const Mat4& model, const Vec4& uvRect,
                             Texture2D* texture, bool receiveShadows) {
         const Color base = m.GetColor();
+        SetBend(surface, m);
         surface.Set("u_model", model);
         surface.Set("u_normalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
         surface.Set("u_uvRect", uvRect);
@@ -423,6 +438,7 @@ struct RenderPipeline::Impl {
             if (!depthOnly.Use())
                 return;
             depthOnly.Set("u_model", model);
+            SetBend(depthOnly, m);
         } else {
             if (!surface.Use())
                 return;
