@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/app/AuthoringRunner.h"
 #include "engine/app/Host.h"
 #include "engine/app/RenderLoop.h"
 #include "engine/app/StopSignal.h"
@@ -132,6 +134,16 @@ int main(int argc, char** argv) {
         ->check(kSize);
     cli.add_flag("--editor", options.editor, "Open the level editor");
     cli.add_option("--log-file", options.logFile, "Also write the log to this file");
+    std::filesystem::path authorScript;
+    CLI::Option* author =
+        cli.add_option("--author", authorScript,
+                       "Build content: run this authoring script (JSON) headless and save the "
+                       "scenes and data assets its steps change (see docs/ARCHITECTURE.md)")
+            ->check(CLI::ExistingFile);
+    bool authorCheck = false;
+    cli.add_flag("--check", authorCheck,
+                 "With --author: write nothing; fail, naming the files, when any would change")
+        ->needs(author);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -143,6 +155,15 @@ int main(int argc, char** argv) {
 
     auto console = std::make_shared<engine::ConsoleSink>();
     engine::Log::AddSink(console);
+    if (!authorScript.empty()) {
+        const engine::app::AuthoringReport report =
+            engine::app::RunAuthoringScript(authorScript, authorCheck, options);
+        if (!report.ok && report.check && !report.error.empty())
+            engine::Log::Error("The content is not what {} makes: {}", authorScript.string(), report.error);
+        engine::Log::Info(report.Line());
+        engine::Log::RemoveSink(console);
+        return report.ok ? 0 : 1;
+    }
     // Accepted so scripts written for later builds keep working, but said
     // out loud: a flag that silently does nothing misleads whoever passed it.
     if (options.editor)
