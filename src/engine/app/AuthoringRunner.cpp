@@ -102,30 +102,127 @@ Result<json> ApplyChanges(json document, const json& operations, const std::stri
     return document;
 }
 
+// The entity a path names in `scene`: a root's name, then child names below it.
+Result<Entity*> FindEntityIn(Scene& scene, const std::string& path, const char* key) {
+    const size_t slash = path.find('/');
+    const std::string root = path.substr(0, slash);
+    const std::string below = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+    std::vector<std::string> roots;
+    for (Entity* e : scene.RootEntities()) {
+        roots.push_back(e->Name());
+        if (e->Name() != root)
+            continue;
+        if (below.empty())
+            return e;
+        if (Transform* t = e->GetTransform().Find(below))
+            return t->GetEntity();
+    }
+    return MakeError("{}: no entity \"{}\" in the scene \"{}\" (its roots: {})", key, path, scene.Name(),
+                     Joined(roots));
+}
+
+struct Target {
+    Component* component = nullptr;
+    const reflect::ClassInfo* info = nullptr;
+};
+
+Result<Target> FindComponentIn(Scene& scene, const AuthoringStep& step) {
+    Result<Entity*> entity = FindEntityIn(scene, step.entity, "entity");
+    if (!entity)
+        return Error{entity.error()};
+    const auto& registry = reflect::TypeRegistry::Instance();
+    const reflect::ClassInfo* wanted = registry.Find(step.component);
+    std::vector<std::string> present;
+    for (const auto& c : (*entity)->Components()) {
+        const reflect::ClassInfo* info = registry.ClassOf(*c);
+        if (!info)
+            continue;
+        present.push_back(info->name);
+        if (wanted && wanted->cast && wanted->cast(c.get()))
+            return Target{c.get(), info};
+    }
+    if (!wanted)
+        return MakeError("component: no class is registered as \"{}\"", step.component);
+    return MakeError("component: \"{}\" has no {} (it has: {})", step.entity, step.component,
+                     present.empty() ? std::string("none") : Joined(present));
+}
+
+// The open scene as the editor holds it: loaded into an engine of its own
+// and never stepped, so nothing a frame does reaches it. Edits by path
+// (transforms, fields) are made on it as on the played scene; what it
+// describes at the end is what the scene file gets.
+class EditCopy {
+  public:
+    EditCopy(const fs::path& contentRoot, const std::string& path)
+        : context_(std::make_unique<EngineContext>()) {
+        EngineContext::Use use(*context_);
+        library_ = &context_->Provide(std::make_unique<content::ContentLibrary>(contentRoot));
+        library_->Install(context_->GetRuntime().Scenes());
+        ErrorWatch errors;
+        if (context_->GetRuntime().Scenes().LoadNow(path) && Scene())
+            baseline_ = library_->SaveScene(*Scene());
+        else
+            error_ = errors.FirstError().value_or("see the log above");
+    }
+    // Its own engine goes first, before the played one it was made after.
+    ~EditCopy() {
+        EngineContext::Use use(*context_);
+        context_.reset();
+    }
+    EditCopy(const EditCopy&) = delete;
+    EditCopy& operator=(const EditCopy&) = delete;
+
+    const std::string& Error() const { return error_; }
+    engine::Scene* Scene() const { return context_->GetRuntime().Scenes().ActiveScene(); }
+    EngineContext& Context() { return *context_; }
+    content::ContentLibrary& Library() { return *library_; }
+    const json& Baseline() const { return baseline_; }
+    json Document() {
+        EngineContext::Use use(*context_);
+        return library_->SaveScene(*Scene());
+    }
+
+  private:
+    std::unique_ptr<EngineContext> context_;
+    content::ContentLibrary* library_ = nullptr;
+    json baseline_;
+    std::string error_;
+};
+
 class Runner {
   public:
-    Runner(const AuthoringScript& script, Host& host)
-        : script_(script), host_(host), library_(host.Content()), writer_(library_) {}
+    Runner(const AuthoringScript& script, Host& host, const fs::path& contentRoot)
+        : script_(script),
+          host_(host),
+          contentRoot_(contentRoot),
+          library_(host.Content()),
+          writer_(library_) {}
+
+    Status OpenEditCopy() {
+        const std::string path = host_.GetRuntime().Scenes().ActiveScene()->Path();
+        if (edit_)
+            CloseEditCopy();
+        edit_ = std::make_unique<EditCopy>(contentRoot_, path);
+        if (!edit_->Error().empty())
+            return MakeError("the scene \"{}\" did not load for editing: {}", path, edit_->Error());
+        return {};
+    }
 
     // Plays every step; the first failure as "<script>: <where> (<op>): <what>".
     Status PlaySteps() {
         for (const AuthoringStep& step : script_.steps) {
-            const bool tracked = step.op != Op::Frames && step.op != Op::Load;
-            std::map<std::string, json> before;
-            if (tracked)
-                before = Documents();
-            if (Status done = Play(step); !done)
+            if (Status done = PlayTracked(step); !done)
                 return MakeError("{}: {} ({}): {}", script_.file, step.where, step.opName, done.error());
-            if (tracked)
-                Track(before, Documents());
         }
+        CloseEditCopy();
         return {};
     }
 
-    // The files the tracked changes alter, with their new documents.
+    // The files the steps alter, with their new documents.
     Result<std::map<std::string, json>> ChangedFiles() {
+        EngineContext::Use use(host_.Engine());
         std::map<std::string, json> out;
-        for (const auto& [path, operations] : changes_) {
+        for (const auto& [path, operations] : assetChanges_) {
             Result<json> file = ReadContentFile(path);
             if (!file)
                 return Error{file.error()};
@@ -135,33 +232,77 @@ class Runner {
             if (*changed != *file)
                 out.emplace(path, std::move(*changed));
         }
+        for (const auto& [path, document] : sceneOutputs_) {
+            Result<json> file = ReadContentFile(path);
+            if (!file)
+                return Error{file.error()};
+            if (document != *file)
+                out.emplace(path, document);
+        }
         return out;
     }
 
     Status Write(const std::string& path, const json& document) {
+        EngineContext::Use use(host_.Engine());
         return writer_.WriteDocument(path, document);
     }
 
   private:
+    Status PlayTracked(const AuthoringStep& step) {
+        EngineContext::Use use(host_.Engine());
+        if (step.op == Op::Frames) {
+            for (int i = 0; i < step.frames; ++i)
+                host_.StepFrame();
+            return {};
+        }
+        if (step.op == Op::Load) {
+            CloseEditCopy();
+            if (Status loaded = LoadScene(step.scene); !loaded)
+                return loaded;
+            return OpenEditCopy();
+        }
+        // Code run by a button or a method may change the scene in ways no
+        // path names; those changes are carried over as they show in the
+        // scene's description.
+        const bool runsCode = step.op == Op::Button || step.op == Op::Call;
+        const std::map<std::string, json> assetsBefore = AssetDocuments();
+        json sceneBefore;
+        if (runsCode)
+            sceneBefore = library_.SaveScene(PlayedScene());
+        if (Status done = Play(step); !done)
+            return done;
+        if (runsCode) {
+            for (json& op : json::diff(sceneBefore, library_.SaveScene(PlayedScene())))
+                sceneCodeChanges_.push_back(std::move(op));
+        }
+        TrackAssets(assetsBefore, AssetDocuments());
+        return {};
+    }
+
     Status Play(const AuthoringStep& step) {
         switch (step.op) {
-            case Op::Frames:
-                for (int i = 0; i < step.frames; ++i)
-                    host_.StepFrame();
-                return {};
-            case Op::Load:
-                return LoadScene(step.scene);
-            case Op::Transform:
-                return SetTransform(step);
+            case Op::Transform: {
+                Result<Entity*> played = FindEntityIn(PlayedScene(), step.entity, "entity");
+                if (!played)
+                    return Error{played.error()};
+                Transform& t = (*played)->GetTransform();
+                if (step.position)
+                    step.world ? t.SetPosition(*step.position) : t.SetLocalPosition(*step.position);
+                if (step.rotation)
+                    step.world ? t.SetEulerAngles(*step.rotation) : t.SetLocalEulerAngles(*step.rotation);
+                if (step.scale)
+                    t.SetLocalScale(*step.scale);
+                return MirrorPose(step.entity, t);
+            }
             case Op::CopyPosition: {
-                Result<Entity*> from = FindEntity(step.from, "from");
+                Result<Entity*> from = FindEntityIn(PlayedScene(), step.from, "from");
                 if (!from)
                     return Error{from.error()};
-                Result<Entity*> to = FindEntity(step.to, "to");
+                Result<Entity*> to = FindEntityIn(PlayedScene(), step.to, "to");
                 if (!to)
                     return Error{to.error()};
                 (*to)->GetTransform().SetPosition((*from)->GetTransform().Position());
-                return {};
+                return MirrorPose(step.to, (*to)->GetTransform());
             }
             case Op::Field:
                 return SetField(step);
@@ -169,6 +310,9 @@ class Runner {
                 return PressButton(step);
             case Op::Call:
                 return CallMethod(step);
+            case Op::Frames:
+            case Op::Load:
+                break;
         }
         return {};
     }
@@ -185,68 +329,47 @@ class Runner {
         return {};
     }
 
-    Scene& ActiveScene() { return *host_.GetRuntime().Scenes().ActiveScene(); }
-
-    Result<Entity*> FindEntity(const std::string& path, const char* key) {
-        Scene& scene = ActiveScene();
-        const size_t slash = path.find('/');
-        const std::string root = path.substr(0, slash);
-        const std::string below = slash == std::string::npos ? std::string() : path.substr(slash + 1);
-        std::vector<std::string> roots;
-        for (Entity* e : scene.RootEntities()) {
-            roots.push_back(e->Name());
-            if (e->Name() != root)
-                continue;
-            if (below.empty())
-                return e;
-            if (Transform* t = e->GetTransform().Find(below))
-                return t->GetEntity();
+    // What the open scene's file gets: the edit copy's description with the
+    // changes of buttons and methods, laid onto the file as it is written
+    // where they fit it, so the file changes by exactly those entries.
+    void CloseEditCopy() {
+        if (!edit_)
+            return;
+        const std::string path = edit_->Scene()->Path();
+        json edited = edit_->Document();
+        Result<json> withCode = ApplyChanges(edited, sceneCodeChanges_, path);
+        sceneCodeChanges_ = json::array();
+        if (!withCode) {
+            closeError_ = withCode.error();
+        } else if (*withCode != edit_->Baseline()) {
+            const json operations = json::diff(edit_->Baseline(), *withCode);
+            Result<json> file = ReadContentFile(path);
+            Result<json> onFile =
+                file ? ApplyChanges(*file, operations, path) : Result<json>(Error{file.error()});
+            // A file in another layout than the writers' is written in
+            // theirs, as the editor's save would.
+            sceneOutputs_[path] = onFile ? std::move(*onFile) : std::move(*withCode);
         }
-        return MakeError("{}: no entity \"{}\" in the scene \"{}\" (its roots: {})", key, path, scene.Name(),
-                         Joined(roots));
+        edit_.reset();
     }
 
-    struct Target {
-        Component* component = nullptr;
-        const reflect::ClassInfo* info = nullptr;
-    };
-    Result<Target> FindComponent(const AuthoringStep& step) {
-        Result<Entity*> entity = FindEntity(step.entity, "entity");
-        if (!entity)
-            return Error{entity.error()};
-        const auto& registry = reflect::TypeRegistry::Instance();
-        const reflect::ClassInfo* wanted = registry.Find(step.component);
-        std::vector<std::string> present;
-        for (const auto& c : (*entity)->Components()) {
-            const reflect::ClassInfo* info = registry.ClassOf(*c);
-            if (!info)
-                continue;
-            present.push_back(info->name);
-            if (wanted && wanted->cast && wanted->cast(c.get()))
-                return Target{c.get(), info};
-        }
-        if (!wanted)
-            return MakeError("component: no class is registered as \"{}\"", step.component);
-        return MakeError("component: \"{}\" has no {} (it has: {})", step.entity, step.component,
-                         present.empty() ? std::string("none") : Joined(present));
-    }
+    engine::Scene& PlayedScene() { return *host_.GetRuntime().Scenes().ActiveScene(); }
 
-    Status SetTransform(const AuthoringStep& step) {
-        Result<Entity*> entity = FindEntity(step.entity, "entity");
-        if (!entity)
-            return Error{entity.error()};
-        Transform& t = (*entity)->GetTransform();
-        if (step.position)
-            step.world ? t.SetPosition(*step.position) : t.SetLocalPosition(*step.position);
-        if (step.rotation)
-            step.world ? t.SetEulerAngles(*step.rotation) : t.SetLocalEulerAngles(*step.rotation);
-        if (step.scale)
-            t.SetLocalScale(*step.scale);
+    // The edit copy's entity takes the played one's local pose.
+    Status MirrorPose(const std::string& path, const Transform& played) {
+        EngineContext::Use use(edit_->Context());
+        Result<Entity*> edited = FindEntityIn(*edit_->Scene(), path, "entity");
+        if (!edited)
+            return Error{edited.error()};
+        Transform& t = (*edited)->GetTransform();
+        t.SetLocalPosition(played.LocalPosition());
+        t.SetLocalRotation(played.LocalRotation());
+        t.SetLocalScale(played.LocalScale());
         return {};
     }
 
     Status SetField(const AuthoringStep& step) {
-        Result<Target> target = FindComponent(step);
+        Result<Target> target = FindComponentIn(PlayedScene(), step);
         if (!target)
             return Error{target.error()};
         std::vector<std::string> names;
@@ -260,7 +383,14 @@ class Runner {
         if (!found)
             return MakeError("field: {} has no field \"{}\" (its fields: {})", target->info->name, step.field,
                              Joined(names));
-        return library_.ApplyFields(*target->component, json{{step.field, step.value}}, "value");
+        const json fields{{step.field, step.value}};
+        if (Status set = library_.ApplyFields(*target->component, fields, "value"); !set)
+            return set;
+        EngineContext::Use use(edit_->Context());
+        Result<Target> edited = FindComponentIn(*edit_->Scene(), step);
+        if (!edited)
+            return Error{edited.error()};
+        return edit_->Library().ApplyFields(*edited->component, fields, "value");
     }
 
     // Runs `invoke` on the script's behalf: what it throws or logs as an error
@@ -281,7 +411,7 @@ class Runner {
     }
 
     Status PressButton(const AuthoringStep& step) {
-        Result<Target> target = FindComponent(step);
+        Result<Target> target = FindComponentIn(PlayedScene(), step);
         if (!target)
             return Error{target.error()};
         const reflect::ButtonInfo* button = nullptr;
@@ -301,7 +431,7 @@ class Runner {
     }
 
     Status CallMethod(const AuthoringStep& step) {
-        Result<Target> target = FindComponent(step);
+        Result<Target> target = FindComponentIn(PlayedScene(), step);
         if (!target)
             return Error{target.error()};
         const reflect::MethodInfo* method = nullptr;
@@ -333,13 +463,10 @@ class Runner {
                        [&] { method->invoke(target->component, a, nullptr); });
     }
 
-    // The open scene and every loaded data asset as the writers would write
-    // them, by content path. Templates are left out: steps edit copies,
-    // which the scene's document holds.
-    std::map<std::string, json> Documents() {
+    // Every loaded data asset as its file would hold it, by content path.
+    // Templates are left out: steps edit copies, which scenes describe.
+    std::map<std::string, json> AssetDocuments() {
         std::map<std::string, json> out;
-        if (Scene* scene = host_.GetRuntime().Scenes().ActiveScene(); scene && !scene->Path().empty())
-            out.emplace(scene->Path(), library_.SaveScene(*scene));
         for (content::DataAsset* asset : library_.LoadedAssets()) {
             if (asset->Path().empty() || dynamic_cast<content::EntityTemplate*>(asset))
                 continue;
@@ -349,7 +476,7 @@ class Runner {
         return out;
     }
 
-    void Track(const std::map<std::string, json>& before, const std::map<std::string, json>& after) {
+    void TrackAssets(const std::map<std::string, json>& before, const std::map<std::string, json>& after) {
         for (const auto& [path, now] : after) {
             const auto was = before.find(path);
             json operations;
@@ -361,7 +488,9 @@ class Runner {
                 Result<json> file = ReadContentFile(path);
                 operations = file ? json::diff(*file, now) : json::array();
             }
-            json& all = changes_[path];
+            if (operations.empty())
+                continue;
+            json& all = assetChanges_[path];
             if (all.is_null())
                 all = json::array();
             for (json& op : operations)
@@ -379,18 +508,28 @@ class Runner {
         return content::ParseContentJson(*text, path);
     }
 
+  public:
+    const std::string& CloseError() const { return closeError_; }
+
+  private:
     const AuthoringScript& script_;
     Host& host_;
+    fs::path contentRoot_;
     content::ContentLibrary& library_;
     content::AssetWriter writer_;
-    std::map<std::string, json> changes_;  // content path -> JSON Patch operations, in step order
+    std::unique_ptr<EditCopy> edit_;
+    json sceneCodeChanges_ = json::array();     // the open scene's changes by buttons and methods
+    std::map<std::string, json> assetChanges_;  // content path -> JSON Patch operations, in step order
+    std::map<std::string, json> sceneOutputs_;  // content path -> the scene file's new document
+    std::string closeError_;
 };
 
 }  // namespace
 
 std::string AuthoringReport::Line() const {
-    if (!ok && !check)
-        return fmt::format("authoring: failed, nothing {}written", written.empty() ? "" : "more ");
+    if (!ok && (!check || changed.empty()))
+        return fmt::format("authoring{}: failed, nothing {}written", check ? " --check" : "",
+                           written.empty() ? "" : "more ");
     if (check)
         return changed.empty() ? std::string("authoring --check: the content is what the script makes")
                                : fmt::format("authoring --check: {} file(s) would change: {}", changed.size(),
@@ -450,9 +589,13 @@ AuthoringReport RunAuthoringScript(const fs::path& scriptPath, bool check, HostO
                                     errors.FirstError().value_or("see the log above")));
     }
 
-    Runner runner(*script, host);
+    Runner runner(*script, host, host.Content().Root());
+    if (Status opened = runner.OpenEditCopy(); !opened)
+        return fail(fmt::format("{}: scene: {}", script->file, opened.error()));
     if (Status played = runner.PlaySteps(); !played)
         return fail(played.error());
+    if (!runner.CloseError().empty())
+        return fail(fmt::format("{}: {}", script->file, runner.CloseError()));
     Result<std::map<std::string, json>> changed = runner.ChangedFiles();
     if (!changed)
         return fail(fmt::format("{}: {}", script->file, changed.error()));
