@@ -244,7 +244,12 @@ class Registrar {
             };
             if constexpr (std::is_base_of_v<Object, E>) {
                 mk.assignExact = [member](void* self, Object* value) {
-                    static_cast<T*>(self)->*member = M(static_cast<E*>(value));
+                    if constexpr (std::is_pointer_v<M>) {
+                        static_cast<T*>(self)->*member = static_cast<E*>(value);
+                    } else {
+                        // In place: no temporary handle to copy and drop.
+                        (static_cast<T*>(self)->*member).Reset(static_cast<E*>(value));
+                    }
                 };
             }
         } else {

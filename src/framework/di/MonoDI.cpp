@@ -58,8 +58,10 @@ void MonoDI::Init() {
     if (singleMonoUnderSystem)
         engine::Log::Error(
             "SingleMono should not be put in System.prefab, please use regular MonoBehaviour!");
-    for (SingleMono* single : EntityUtils::Find<SingleMono>())
-        list.emplace_back(single);
+    if (SingleMono::LiveCount() > 0) {
+        for (SingleMono* single : EntityUtils::Find<SingleMono>())
+            list.emplace_back(single);
+    }
     list.emplace_back(_signal.get());
     _toInject = InjectionList(std::move(list));
 }
@@ -67,8 +69,7 @@ void MonoDI::Init() {
 void MonoDI::FixDependencies(InjectedMono* injectedMono) {
     if (!injectedMono)
         return;
-    _generalInstaller.Inject(injectedMono, _toInject);
-    _generalInstaller.SubscribeSignals(*_signal, injectedMono);
+    _generalInstaller.Install(injectedMono, _toInject, *_signal);
     if (!_wasStart) {
         _injectOnStart.emplace_back(injectedMono);
         return;
