@@ -420,9 +420,11 @@ struct EditorApp::Impl {
             if (ImGui::DragFloat3("position", &p.x, 0.01f))
                 session.MoveTo(e, json::array({p.x, p.y, p.z}));
             engine::Vec3 euler = engine::math::ToEuler(t.LocalRotation());
-            ImGui::DragFloat3("rotation", &euler.x, 0.5f);
+            if (ImGui::DragFloat3("rotation", &euler.x, 0.5f))
+                session.RotateTo(e, euler);
             engine::Vec3 s = t.LocalScale();
-            ImGui::DragFloat3("scale", &s.x, 0.01f);
+            if (ImGui::DragFloat3("scale", &s.x, 0.01f))
+                session.ScaleTo(e, s);
         }
         engine::Component* removed = nullptr;
         for (const auto& c : e->Components()) {

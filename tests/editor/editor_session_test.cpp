@@ -125,6 +125,18 @@ TEST_F(EditorSessionTest, AFieldEditUndoesRedoesAndSavesAsExactlyThatField) {
     EXPECT_EQ(session->UndoLabel(), "Set count");
 }
 
+TEST_F(EditorSessionTest, RotateAndScaleAreStepsSavedAsTheTransform) {
+    ASSERT_TRUE(session->RotateTo(Root(0), {0, 90, 0}));
+    ASSERT_TRUE(session->ScaleTo(Root(0), {2, 2, 2}));
+    ASSERT_TRUE(session->Save());
+    EXPECT_EQ(Saved()["entities"][0]["transform"]["scale"], json::array({2, 2, 2}));
+    EXPECT_NEAR(Saved()["entities"][0]["transform"]["rotation"][1].get<float>(), 90.f, 1e-3f);
+    ASSERT_TRUE(session->Undo());
+    EXPECT_EQ(Root(0)->GetTransform().LocalScale(), engine::Vec3(1.f));
+    ASSERT_TRUE(session->Undo());
+    EXPECT_NEAR(engine::math::ToEuler(Root(0)->GetTransform().LocalRotation()).y, 0.f, 1e-3f);
+}
+
 TEST_F(EditorSessionTest, CreateAndDeleteUndoAndKeepTheSelection) {
     const json start = library->SaveScene(*session->GetScene());
     Entity* made = session->CreateEntity("Made", &Root(1)->GetTransform());
