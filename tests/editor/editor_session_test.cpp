@@ -209,6 +209,30 @@ TEST_F(EditorSessionTest, AssetMenuMakesANewAssetWithTheDefaultName) {
     EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "outside"));
 }
 
+// The game's own data assets, as a designer makes them from the Create menu.
+TEST_F(EditorSessionTest, TheGamesAssetMenuEntriesMakeAssetsThatLoadBack) {
+    struct Case {
+        const char* className;
+        const char* menu;
+        const char* file;
+    } cases[] = {
+        {"MovingPointsPresets", "Configs/MovingPointPresets", "assets/MovingPointPresets.json"},
+        {"BonusLevels", "Configs/BonusLevels", "assets/BonusLevels.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().Find(c.className);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->assetMenu, c.menu);
+        const engine::Result<std::string> made = session->CreateAsset(*info, "assets");
+        ASSERT_TRUE(made) << made.error();
+        EXPECT_EQ(*made, c.file);
+        const engine::Result<content::DataAsset*> loaded = library->LoadAsset(c.file);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(reflect::TypeRegistry::Instance().ClassOf(**loaded), info);
+    }
+}
+
 TEST(ScenePickingTest, AClickSelectsTheNearestRenderedEntityUnderIt) {
     EngineContext engine;
     Screen::SetSize(200, 100);
