@@ -283,6 +283,19 @@ struct EditorApp::Impl {
             }
             return changed;
         }
+        if (kind == reflect::FieldKind::Enum && field->enumNames && value.is_string()) {
+            const std::string current = value.get<std::string>();
+            if (ImGui::BeginCombo(label, current.c_str())) {
+                for (const auto& [name, number] : *field->enumNames) {
+                    if (ImGui::Selectable(name.c_str(), name == current) && name != current) {
+                        value = name;
+                        changed = true;
+                    }
+                }
+                ImGui::EndCombo();
+            }
+            return changed;
+        }
         if (value.is_boolean()) {
             bool v = value.get<bool>();
             if (ImGui::Checkbox(label, &v)) {

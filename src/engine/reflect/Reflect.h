@@ -94,6 +94,8 @@ class Registrar {
         f.kind = Codec<M>::kind;
         f.elementKind = ElementKind<M>::value;
         f.valueType = &typeid(M);
+        if constexpr (std::is_enum_v<M>)
+            f.enumNames = EnumNames<M>::Get();
         f.read = [member](void* self, const Json& j, LoadContext& ctx) {
             return Codec<M>::Read(j, static_cast<T*>(self)->*member, ctx);
         };
