@@ -73,6 +73,10 @@ bool PoseLevelPlanner::CanPlay(const engine::Scene& scene) const {
            scene.FindActive(engine::Entity::IsA<InverseKinematicHandler>()) != nullptr;
 }
 
+int PoseLevelPlanner::Attempts() const {
+    return checker_ ? checker_->Attempts() : attempts_;
+}
+
 bool PoseLevelPlanner::Bind(const engine::Scene& scene) {
     if (bound_)
         return checker_ && flow_ && dragger_;

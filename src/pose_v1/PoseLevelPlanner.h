@@ -47,7 +47,8 @@ class PoseLevelPlanner final : public autoplay::LevelPlanner {
 
     bool CanPlay(const engine::Scene& scene) const override;
     void OnFrame(autoplay::PlanFrame& frame) override;
-    int Attempts() const override { return attempts_; }
+    // The level's own count while it is loaded; the last one seen after.
+    int Attempts() const override;
 
     // Drags begun and drags released outside the target on purpose.
     int Drags() const { return drags_; }
