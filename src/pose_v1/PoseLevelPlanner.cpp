@@ -29,10 +29,14 @@ float DistanceXY(const Vec3& a, const Vec3& b) {
     return engine::math::Distance(Vec2{a.x, a.y}, Vec2{b.x, b.y});
 }
 
-// The screen point of a world x-y at the marker's depth, where the drag
-// handler maps the finger for that marker's limb.
-std::optional<Vec2> ScreenAtDepth(const Vec3& worldXY, const MovingPoint& marker) {
-    return autoplay::WorldToScreen({worldXY.x, worldXY.y, marker.Position().z});
+// Where the finger must be for the marker to come to rest at `markerXY`:
+// the drag handler puts the effector under the finger at the effector's own
+// depth, and the marker rides on it at a fixed offset.
+std::optional<Vec2> FingerFor(const Vec3& markerXY, const MovingPoint& marker) {
+    const Effector* effector = marker.effector.Get();
+    const Vec3 at = effector ? effector->Position() : marker.Position();
+    const Vec3 offset = marker.Position() - at;
+    return autoplay::WorldToScreen({markerXY.x - offset.x, markerXY.y - offset.y, at.z});
 }
 
 bool OnScreen(const Vec2& p, float margin) {
@@ -137,6 +141,7 @@ void PoseLevelPlanner::Look(autoplay::PlanFrame& frame) {
         press = *centre;
     }
     marker_ = marker;
+    press_ = press;
     frame.gestures.Down(press);
     phase_ = Phase::Pressed;
     since_ = frame.levelSeconds;
@@ -191,7 +196,7 @@ void PoseLevelPlanner::ChooseAim(autoplay::PlanFrame& frame, const MovingPoint& 
         dir = dir / length;
         const float reach = radius * frame.random.Range(kMissNear, kMissFar);
         const Vec3 off{target_.x + dir.x * reach, target_.y + dir.y * reach, aim_.z};
-        const std::optional<Vec2> screen = ScreenAtDepth(off, marker);
+        const std::optional<Vec2> screen = FingerFor(off, marker);
         if (screen && OnScreen(*screen, 20.f)) {
             aim_ = off;
             return;
@@ -205,12 +210,9 @@ void PoseLevelPlanner::QueueMoves(autoplay::PlanFrame& frame, const MovingPoint&
     if (DistanceXY(marker.Position(), aim_) < 2 * InverseKinematicHandler::kDeadZone)
         stops.push_back(marker.Position() + engine::math::Up * kDetour);
     stops.push_back(aim_);
-    const std::optional<Vec2> startPoint = autoplay::WorldToScreen(marker.Position());
-    if (!startPoint)
-        return;
-    Vec2 from = *startPoint;
+    Vec2 from = press_;
     for (const Vec3& stop : stops) {
-        const std::optional<Vec2> to = ScreenAtDepth(stop, marker);
+        const std::optional<Vec2> to = FingerFor(stop, marker);
         if (!to)
             continue;
         const int steps = std::clamp(

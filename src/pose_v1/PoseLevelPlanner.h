@@ -82,6 +82,7 @@ class PoseLevelPlanner final : public autoplay::LevelPlanner {
     int readyFrames_ = 0;
     float missChance_ = -1.f;  // drawn on the first frame
     engine::Ref<MovingPoint> marker_;
+    engine::Vec2 press_{0, 0};   // where the finger went down
     engine::Vec3 aim_{0, 0, 0};  // world x-y to let go at, at the marker's depth
     engine::Vec3 target_{0, 0, 0};
     bool missing_ = false;
