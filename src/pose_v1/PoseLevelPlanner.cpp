@@ -100,7 +100,9 @@ void PoseLevelPlanner::OnFrame(autoplay::PlanFrame& frame) {
         return;
     attempts_ = checker_->Attempts();
     if (missChance_ < 0)
-        missChance_ = frame.random.Range(MinMissChance, MaxMissChance);
+        missChance_ = frame.random.Value() < ClumsyLevelShare
+                          ? frame.random.Range(MinClumsyMissChance, MaxClumsyMissChance)
+                          : frame.random.Range(MinMissChance, MaxMissChance);
     if (frame.gestures.Busy())
         return;
     switch (phase_) {

@@ -7,8 +7,9 @@
 // lagging limb has arrived and lets go, and waits for the snap or the
 // return before the next one.
 //
-// Now and then, with a chance drawn per level from the seeded generator, a
-// drag is released on purpose outside the target's radius: the limb slides
+// Now and then, with a chance drawn per level from the seeded generator
+// (now and then a clumsy level with many misses), a drag is released on
+// purpose outside the target's radius: the limb slides
 // back and the level counts an attempt, so attempts and reward tiers vary
 // from seed to seed. In a tutorial level the right foot goes first (the
 // other limbs cannot be grabbed until it is placed).
@@ -41,9 +42,14 @@ class PoseLevelPlanner final : public autoplay::LevelPlanner {
     // Seconds a held limb may take to reach the finger before it is let go
     // wherever it is (a target out of the limb's reach).
     static constexpr double HoldPatienceSeconds = 4.0;
-    // The range of a level's chance that a drag misses on purpose.
+    // A level's chance that a drag misses on purpose: mostly small, and on
+    // one level in ClumsyLevelShare large enough that a long level drops a
+    // reward tier.
     static constexpr float MinMissChance = 0.05f;
-    static constexpr float MaxMissChance = 0.35f;
+    static constexpr float MaxMissChance = 0.3f;
+    static constexpr float ClumsyLevelShare = 0.3f;
+    static constexpr float MinClumsyMissChance = 0.5f;
+    static constexpr float MaxClumsyMissChance = 0.7f;
 
     bool CanPlay(const engine::Scene& scene) const override;
     void OnFrame(autoplay::PlanFrame& frame) override;
