@@ -22,11 +22,26 @@ MonoDI::MonoDI() : _signal(std::make_unique<SignalBus>()) {}
 
 MonoDI::~MonoDI() = default;
 
+namespace {
+// Whether the container's scene is one of `runtime`'s: a scene loaded for
+// editing in an engine of its own beside the played one (the authoring
+// runner's copy) must not be wired into the played scene's container.
+bool RunsIn(const MonoDI& container, engine::Runtime* runtime) {
+    const engine::Scene* scene = container.GetEntity()->GetScene();
+    if (!runtime || !scene)
+        return false;
+    for (const auto& s : runtime->Scenes().Scenes())
+        if (s.get() == scene)
+            return true;
+    return false;
+}
+}  // namespace
+
 MonoDI* MonoDI::Instance() {
-    if (MonoDI* live = _instance.Get())
+    engine::Runtime* runtime = engine::Runtime::Find();
+    if (MonoDI* live = _instance.Get(); live && RunsIn(*live, runtime))
         return live;
     _instance.Reset();
-    engine::Runtime* runtime = engine::Runtime::Find();
     if (!runtime)
         return nullptr;
     for (const auto& scene : runtime->Scenes().Scenes()) {
