@@ -14,7 +14,8 @@
 // (0..1, default 0.3), "_Rim" (0..1, default 0.35), "_Cutoff" (alpha test
 // threshold, default 0.5), "_SrcBlend" / "_DstBlend" (blend factor codes:
 // 0 zero, 1 one, 2 dst colour, 3 src colour, 4 1-dst colour, 5 src alpha,
-// 6 1-src colour, 7 dst alpha, 8 1-dst alpha, 10 1-src alpha) and "_ZWrite".
+// 6 1-src colour, 7 dst alpha, 8 1-dst alpha, 10 1-src alpha), "_ZWrite" and
+// "_ZTest" (0: drawn over what stands in front).
 // Keywords: "_ALPHATEST_ON" (discard below "_Cutoff"), "_ALPHAPREMULTIPLY_ON"
 // (colour times alpha before blending). Other properties and keywords are
 // kept for scripts that read them back.

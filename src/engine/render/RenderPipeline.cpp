@@ -77,6 +77,12 @@ void ApplyMaterialState(const Material& m) {
     }
     const bool zwrite = m.HasProperty("_ZWrite") ? m.GetInt("_ZWrite") != 0 : !translucent;
     glDepthMask(zwrite ? GL_TRUE : GL_FALSE);
+    // _ZTest 0: drawn over whatever stands in front (markers that must
+    // never sink into the floor or behind a limb).
+    if (m.HasProperty("_ZTest") && m.GetInt("_ZTest") == 0)
+        glDisable(GL_DEPTH_TEST);
+    else
+        glEnable(GL_DEPTH_TEST);
 }
 
 bool IsLitShader(const std::string& shader) {

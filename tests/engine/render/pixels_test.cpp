@@ -203,6 +203,26 @@ TEST_F(PixelTest, OpaqueGeometryInFrontHidesTranslucentBehind) {
     EXPECT_TRUE(ColorNear(PixelAt(*image, cam->WorldToScreenPoint({0, 0, 0})), {1, 1, 0, 1}));
 }
 
+// A material with _ZTest 0 draws over what stands in front of it (the pose
+// markers over the floor and the limbs); without it the wall hides it.
+TEST_F(PixelTest, ATranslucentMaterialWithoutDepthTestShowsInFrontOfAWall) {
+    Camera* cam = MakeCamera();
+    auto solid = std::make_unique<Material>("Unlit");
+    solid->SetColor({1, 1, 0, 1});
+    Mesh("Wall", PrimitiveType::Quad, {0, 0, 0}, Own(std::move(solid)));
+    auto overlay = std::make_unique<Material>("Unlit");
+    overlay->SetColor({0, 0, 1, 1});
+    overlay->SetRenderQueue(Material::QueueTransparent + 500);
+    Material* marker = Own(std::move(overlay));
+    Mesh("Behind", PrimitiveType::Quad, {0, 0, 1}, marker);
+    const Vec3 centre = cam->WorldToScreenPoint({0, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(ColorNear(PixelAt(*Screenshot(), centre), {1, 1, 0, 1})) << "depth-tested: hidden";
+    marker->SetFloat("_ZTest", 0);
+    Frames(2);
+    EXPECT_TRUE(ColorNear(PixelAt(*Screenshot(), centre), {0, 0, 1, 1})) << "not depth-tested: in front";
+}
+
 TEST_F(PixelTest, BlobShadowFollowsTheShadowQualitySetting) {
     Camera* cam = MakeCamera({0, 3, -8}, {20, 0, 0});
     auto floorMat = std::make_unique<Material>("Lit");
