@@ -1,5 +1,7 @@
 #include "engine/content/ContentLibrary.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/content/ContentFile.h"
@@ -134,6 +136,16 @@ Result<DataAsset*> ContentLibrary::LoadAsset(const std::string& path) {
     } catch (const std::exception& e) {
         return MakeError("{}: {}", path, e.what());
     }
+}
+
+std::vector<DataAsset*> ContentLibrary::LoadedAssets() const {
+    std::vector<DataAsset*> out;
+    out.reserve(assets_.size());
+    for (const auto& [path, asset] : assets_)
+        out.push_back(asset.get());
+    std::sort(out.begin(), out.end(),
+              [](const DataAsset* a, const DataAsset* b) { return a->Path() < b->Path(); });
+    return out;
 }
 
 Result<DataAsset*> ContentLibrary::LoadAssetFile(const std::string& path) {

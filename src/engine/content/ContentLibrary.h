@@ -96,6 +96,9 @@ class ContentLibrary {
     // logged and gives null.
     template <typename T>
     T* Load(const std::string& path);
+    // Every asset loaded so far, by path (the editor's save, the authoring
+    // runner's "what changed").
+    std::vector<DataAsset*> LoadedAssets() const;
     // LoadAsset of a template file; another asset type is a failure.
     Result<EntityTemplate*> LoadTemplate(const std::string& path);
 

@@ -24,21 +24,6 @@ const char* ComponentName(const Component& component) {
     return info ? info->name.c_str() : nullptr;
 }
 
-// Floats land in JSON as doubles ("0.10000000149011612"); written back at
-// float precision they read as authored ("0.1"). Doubles that are not exactly
-// a float keep every digit.
-void TidyFloats(json& j) {
-    if (j.is_number_float()) {
-        const double v = j.get<double>();
-        const auto f = static_cast<float>(v);
-        if (std::isfinite(f) && static_cast<double>(f) == v)
-            j = std::stod(fmt::format("{}", f));
-    } else if (j.is_structured()) {
-        for (auto& item : j)
-            TidyFloats(item);
-    }
-}
-
 json Floats3(const Vec3& v) {
     return json::array({v.x, v.y, v.z});
 }
@@ -69,7 +54,51 @@ int SameClassIndex(const Component& component) {
     return index;
 }
 
+// Defaults hold no references: a new instance points at nothing.
+class NoRefs final : public reflect::SaveContext {
+  public:
+    json RefTo(const Object*) override { return nullptr; }
+};
+
 }  // namespace
+
+void TidyFloats(json& j) {
+    if (j.is_number_float()) {
+        const double v = j.get<double>();
+        const auto f = static_cast<float>(v);
+        if (std::isfinite(f) && static_cast<double>(f) == v)
+            j = std::stod(fmt::format("{}", f));
+    } else if (j.is_structured()) {
+        for (auto& item : j)
+            TidyFloats(item);
+    }
+}
+
+const json& FieldDefaults::Of(const reflect::ClassInfo& info) {
+    if (const auto it = cache_.find(&info); it != cache_.end())
+        return it->second;
+    json& slot = cache_[&info] = json::object();
+    if (!info.create)
+        return slot;
+    try {
+        const std::unique_ptr<Object> fresh = info.create();
+        NoRefs none;
+        slot = WriteFields(*fresh, info, none);
+    } catch (const std::exception& e) {
+        Log::Warning("A new {} could not be made ({}); all its fields are written", info.name, e.what());
+        slot = json::object();
+    }
+    return slot;
+}
+
+json WithoutDefaults(json fields, const json& defaults) {
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+        const auto field = fields.find(it.key());
+        if (field != fields.end() && *field == *it)
+            fields.erase(field);
+    }
+    return fields;
+}
 
 json WriteField(const Object& object, const reflect::ClassInfo& info, const std::string& name,
                 reflect::SaveContext& refs) {
@@ -413,7 +442,7 @@ json SceneWriter::WriteEntity(Entity* entity, const std::string& pointer) {
         json component{{"type", info->name}};
         if (const auto* b = dynamic_cast<const Behaviour*>(c.get()); b && !b->Enabled())
             component["enabled"] = false;
-        json fields = WriteFields(*c, *info, *refs_);
+        json fields = WithoutDefaults(WriteFields(*c, *info, *refs_), defaults_.Of(*info));
         if (!fields.empty())
             component["fields"] = std::move(fields);
         components.push_back(std::move(component));

@@ -29,6 +29,23 @@ namespace engine::content {
 
 class ContentLibrary;
 
+// What a newly made instance of each class writes for its fields: content
+// leaves out the fields equal to these, as the loader gives an absent field
+// that value. A class content cannot make (abstract, or whose construction
+// throws) has none, and all its fields are written.
+class FieldDefaults {
+  public:
+    const nlohmann::json& Of(const reflect::ClassInfo& info);
+
+  private:
+    std::unordered_map<const reflect::ClassInfo*, nlohmann::json> cache_;
+};
+// `fields` without the members whose values equal those in `defaults`.
+nlohmann::json WithoutDefaults(nlohmann::json fields, const nlohmann::json& defaults);
+// Floats land in JSON as doubles; this writes each one that is exactly a
+// float at float precision, as it was authored ("0.1").
+void TidyFloats(nlohmann::json& value);
+
 class SceneWriter {
   public:
     explicit SceneWriter(ContentLibrary& library);
@@ -95,6 +112,7 @@ class SceneWriter {
     std::unordered_set<std::string> usedIds_;
     std::vector<std::pair<const Entity*, std::string>> pointers_;  // entity -> JSON pointer
     std::map<std::string, std::unique_ptr<EntitySnapshot>> fresh_;
+    FieldDefaults defaults_;
 };
 
 // All registered fields of `object` (the class, then its bases; a name a

@@ -89,12 +89,16 @@ bool SceneManager::LoadNow(const std::string& path) {
         Log::Error("Scene '{}' couldn't be loaded: no content loader is installed", path);
         return false;
     }
+    return LoadNowWith(path, loader_);
+}
+
+bool SceneManager::LoadNowWith(const std::string& path, const Loader& fill) {
     auto scene = std::make_unique<Scene>(SceneNameFromPath(path), path, BuildIndexOf(path));
     Status loaded;
     {
         Runtime::ActivationBatch batch(runtime_);
         try {
-            loaded = loader_(path, *scene);
+            loaded = fill(path, *scene);
         } catch (const std::exception& e) {
             loaded = MakeError("{}: {}", path, e.what());
         }

@@ -34,6 +34,11 @@ class SceneManager {
     bool HasPendingLoad() const { return !pending_.empty(); }
     // Loads at once; used by the host for the first scene and by tests.
     bool LoadNow(const std::string& path);
+    // LoadNow with `fill` building the scene in place of the loader (the
+    // editor's undo steps and play/stop restore a scene from a description
+    // in memory); the scene keeps `path` and its build index, and a failure
+    // keeps the old scenes as LoadNow does.
+    bool LoadNowWith(const std::string& path, const Loader& fill);
 
     Scene* ActiveScene() const;
     int ActiveBuildIndex() const;  // -1 when no scene or not in the build list

@@ -215,6 +215,16 @@ class Registrar {
         return *this;
     }
 
+    // The editor's asset-menu entry for a data-asset class, and the name a
+    // new asset gets (the file "<name>.json"; the editor numbers repeats).
+    Registrar& AssetMenu(const char* entry, const char* defaultName) {
+        static_assert(!std::is_base_of_v<Component, T>,
+                      "asset-menu entries make data assets, not components");
+        info_.assetMenu = entry;
+        info_.defaultAssetName = defaultName;
+        return *this;
+    }
+
   private:
     template <typename M, typename C>
     Registrar& Mark(MarkKind kind, const char* name, M C::*member) {

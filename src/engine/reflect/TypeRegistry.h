@@ -134,6 +134,11 @@ struct ClassInfo {
     std::vector<HandlerInfo> handlers;
     std::vector<MethodInfo> methods;
     std::vector<ButtonInfo> buttons;
+    // For a data-asset class: the editor's asset-menu entry that makes a new
+    // asset of it ("Configs/MovingPointPresets") and the file name a new one
+    // gets ("MovingPointPresets"). Empty: no entry.
+    std::string assetMenu;
+    std::string defaultAssetName;
     // Interfaces the class is bound under for `In` marks (Registrar::BindAs).
     std::vector<const std::type_info*> boundAs;
 
