@@ -1,7 +1,7 @@
 // A second-version level's frame cost on this machine.
 //
 // BM_RopeLevelFrame: the level scene (the ragdoll hanging from four ropes,
-// target circles, menus), started as the start tap starts it, stepped with
+// target circles, menus), started by a tap as a player starts it, stepped with
 // physics and drawn at 1280x720 into an offscreen context on the software
 // GL, presented and waited for. Goal: 60 frames per second.
 // BM_RopeLevelHeadlessFrame: the same level stepped without drawing.
@@ -20,12 +20,10 @@
 #include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Screen.h"
-#include "framework/di/MonoDI.h"
-#include "framework/signals/SignalBus.h"
-#include "ui/StartMenu.h"
 
 using namespace engine;
 
@@ -73,15 +71,24 @@ void RunFrames(benchmark::State& state, bool level, bool draw) {
     RenderPipeline pipeline;
     if (draw)
         runtime.AddHook(FramePhase::Render, [&] { pipeline.RenderFrame(); });
-    runtime.Step(kFrame);  // the container's start-up pass
+    InputState& input = engine_.Get<InputState>();
+    runtime.AddHook(FramePhase::Input, [&] { input.BeginFrame(); });
+    for (int i = 0; i < 10; ++i)  // the container's start-up pass, the menu's appearance
+        runtime.Step(kFrame);
     if (level) {
-        if (framework::MonoDI* di = framework::MonoDI::Instance())
-            di->Signals().Fire(ui::StartMenu::OnStartLevel{});
+        // The player's start tap, which also takes the start menu away.
+        input.OnPointerDown(640, 360);
+        runtime.Step(kFrame);
+        input.OnPointerUp(640, 360);
     }
     // The figure settles on its ropes, detection starts, and glyphs,
     // textures and programs are made on first use.
     for (int i = 0; i < 60; ++i)
         runtime.Step(kFrame);
+    // The drawing of those frames is queued, not done: finish it here, or
+    // the first measured frame pays for all of them.
+    if (draw)
+        glFinish();
     for (auto _ : state) {
         runtime.Step(kFrame);
         if (draw) {

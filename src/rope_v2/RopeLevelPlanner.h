@@ -44,6 +44,8 @@ class RopeLevelPlanner final : public autoplay::LevelPlanner {
     static constexpr int DragPatienceFrames = 360;
     // A release comes once the limb is inside this share of the snap radius.
     static constexpr float ReleaseShare = 0.5f;
+    // Presses of the hint button a pose at most (an advert may fail).
+    static constexpr int HintPressesPerPose = 3;
 
     bool CanPlay(const engine::Scene& scene) const override;
     void OnFrame(autoplay::PlanFrame& frame) override;
@@ -82,7 +84,8 @@ class RopeLevelPlanner final : public autoplay::LevelPlanner {
     bool dragging_ = false;
     Drag drag_;
     int attempts_ = 0;
-    int hintsTaken_ = 0;
+    int hintsTaken_ = 0;   // presses of the hint button
+    int hintPresses_ = 0;  // in the current pose
     int64_t hintPressFrame_ = -1000000;
     int waitFrames_ = 0;  // frames to look before the next move
 
