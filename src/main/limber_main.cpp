@@ -6,11 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "editor/ContentResave.h"
 #include "editor/EditorApp.h"
+#include "engine/app/AuthoringRunner.h"
 #include "engine/app/Host.h"
 #include "engine/app/RenderLoop.h"
 #include "engine/app/StopSignal.h"
@@ -29,16 +31,20 @@ namespace {
 
 // Finite and above zero: NaN passes every comparison-based check, and an
 // infinite or negative frame time stops time or runs it backwards.
-const CLI::Validator kFrameTime(
-    [](std::string& text) -> std::string {
-        double value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
-            value <= 0)
-            return "expected a frame time in seconds, a finite number above 0, got \"" + text + "\"";
-        return {};
-    },
-    "SECONDS > 0");
+CLI::Validator PositiveSeconds(std::string what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string {
+            double value = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || ec != std::errc{} || end != text.data() + text.size() ||
+                !std::isfinite(value) || value <= 0)
+                return "expected " + what + " in seconds, a finite number above 0, got \"" + text + "\"";
+            return {};
+        },
+        "SECONDS > 0");
+}
+const CLI::Validator kFrameTime = PositiveSeconds("a frame time");
+const CLI::Validator kStallTime = PositiveSeconds("a time");
 
 // The whole text as a number 0 to 2^64 - 1: no sign, no blank, nothing
 // wrapped round.
@@ -51,6 +57,17 @@ const CLI::Validator kSeed(
         return {};
     },
     "0..18446744073709551615");
+
+// A count of levels, 1 or more, as the whole text.
+const CLI::Validator kLevelCount(
+    [](std::string& text) -> std::string {
+        int value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value < 1)
+            return "expected a number of levels, 1 or more, got \"" + text + "\"";
+        return {};
+    },
+    "LEVELS >= 1");
 
 // "WIDTHxHEIGHT" in screen points, each 1..8192.
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -90,8 +107,16 @@ int main(int argc, char** argv) {
     cli.add_option("--fixed-dt", options.fixedDt, "Frame time of headless runs in seconds")
         ->default_val(1.0 / 60.0)
         ->check(kFrameTime);
-    cli.add_option("--autoplay", options.autoplayLevels, "Play levels by themselves (optionally: how many)")
-        ->expected(0, 1);
+    cli.add_option("--autoplay", options.autoplayLevels,
+                   "Play levels by themselves: every level of the sequence once, or LEVELS of them; "
+                   "prints one line per level won and exits 0 only when all were won")
+        ->expected(0, 1)
+        ->check(kLevelCount);
+    cli.add_option(
+           "--stall-after", options.stallSeconds,
+           "With --autoplay: end the run as failed after this many simulated seconds without a level won")
+        ->default_val(engine::app::HostOptions::DefaultStallSeconds)
+        ->check(kStallTime);
     cli.add_option("--input", options.inputFile, "Scripted pointer and key events by frame (JSON lines)");
     cli.add_option("--remote", options.remote, "Remote configuration value KEY=VALUE (repeatable)");
     cli.add_option("--ads", options.ads, "Advert stand-in settings KEY=VALUE,...");
@@ -115,6 +140,16 @@ int main(int argc, char** argv) {
                  "With --editor: load every scene and asset of the content folder and save it back")
         ->needs("--editor");
     cli.add_option("--log-file", options.logFile, "Also write the log to this file");
+    std::filesystem::path authorScript;
+    CLI::Option* author =
+        cli.add_option("--author", authorScript,
+                       "Build content: run this authoring script (JSON) headless and save the "
+                       "scenes and data assets its steps change (see docs/ARCHITECTURE.md)")
+            ->check(CLI::ExistingFile);
+    bool authorCheck = false;
+    cli.add_flag("--check", authorCheck,
+                 "With --author: write nothing; fail, naming the files, when any would change")
+        ->needs(author);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -167,10 +202,15 @@ int main(int argc, char** argv) {
         engine::Log::RemoveSink(console);
         return code;
     }
-    if (options.autoplay)
-        engine::Log::Warning(
-            "Autoplay needs the game versions' levels, which this build does not have yet; "
-            "the run plays the placeholder levels without input");
+    if (!authorScript.empty()) {
+        const engine::app::AuthoringReport report =
+            engine::app::RunAuthoringScript(authorScript, authorCheck, options);
+        if (!report.ok && report.check && !report.error.empty())
+            engine::Log::Error("The content is not what {} makes: {}", authorScript.string(), report.error);
+        engine::Log::Info(report.Line());
+        engine::Log::RemoveSink(console);
+        return report.ok ? 0 : 1;
+    }
     // A window when a display can show one; otherwise headless, saying so.
     // Headless runs render only for a screenshot, offscreen.
     std::unique_ptr<engine::app::Window> window;

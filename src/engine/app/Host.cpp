@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "engine/app/StopSignal.h"
@@ -74,6 +75,8 @@ Host::Host(HostOptions options) : options_(std::move(options)) {}
 Host::~Host() {
     if (prefs_)
         prefs_->Flush();
+    // The driver holds handles into the scenes; it goes while they exist.
+    driver_.reset();
     // Scenes first, then the services, all in one place.
     engine_.reset();
     // Only now: the prefs store wrote its last bytes as it went.
@@ -109,7 +112,7 @@ bool Host::Init() {
     InstallContent();
     BeginSdks();
     RunStartupHooks();
-    if (!LoadFirstScene())
+    if (!MakeDriver() || !LoadFirstScene())
         return false;
     initialised_ = true;
     return true;
@@ -185,6 +188,7 @@ bool Host::BuildEngine() {
 void Host::InstallFrameHooks() {
     Runtime& runtime = engine_->GetRuntime();
     runtime.AddHook(FramePhase::Input, [this] {
+        DriveFrame();
         if (script_)
             script_->Feed(engine_->GetRuntime().Time().frameCount, *input_);
         input_->BeginFrame();
@@ -216,6 +220,67 @@ void Host::RunStartupHooks() {
     for (auto& [name, hook] : StartupHooks()) {
         GuardedCall("Start-up hook", nullptr, [&] { hook(*this); });
     }
+}
+
+bool Host::MakeDriver() {
+    const std::string name = options_.DriverName();
+    if (name.empty())
+        return true;
+    const HostDriverFactory* factory = FindHostDriver(name);
+    if (!factory)
+        return Refuse(fmt::format("This build has no driver named \"{}\" to play the run", name));
+    std::optional<HostDriverResult> made;
+    GuardedCall("Driver factory", nullptr, [&] { made.emplace((*factory)(*this)); });
+    if (!made)
+        return Refuse(fmt::format("The driver \"{}\" could not be made (see the error above)", name));
+    if (!*made)
+        return Refuse(fmt::format("The driver \"{}\" cannot play this run: {}", name, made->error()));
+    driver_ = std::move(**made);
+    if (!driver_)
+        return Refuse(fmt::format("The driver \"{}\" made nothing to play the run", name));
+    return true;
+}
+
+void Host::DriveFrame() {
+    if (!driver_ || !driverError_.empty())
+        return;
+    Runtime& runtime = engine_->GetRuntime();
+    DriverFrame frame{runtime.Time().frameCount, runtime.Time().unscaledTime, *input_, runtime};
+    // Not the common guard: a driver that fails has stopped playing, and a
+    // run left to the stall guard would only wait minutes to say so.
+    try {
+        driver_->OnFrame(frame);
+    } catch (const std::exception& e) {
+        driverError_ = fmt::format("The driver failed at frame {}: {}", frame.frame, e.what());
+        Log::Error(driverError_);
+    } catch (...) {
+        driverError_ = fmt::format("The driver failed at frame {}", frame.frame);
+        Log::Error(driverError_);
+    }
+}
+
+bool Host::CheckDriver(RunSummary& summary) {
+    if (!driver_)
+        return true;
+    if (!driverError_.empty()) {
+        summary.Fail(driverError_);
+        return false;
+    }
+    const double now = engine_->GetRuntime().Time().unscaledTime;
+    if (driver_->Progress() != driverProgress_) {
+        driverProgress_ = driver_->Progress();
+        driverProgressTime_ = now;
+        return true;
+    }
+    if (now - driverProgressTime_ < options_.stallSeconds)
+        return true;
+    const std::string waiting = driver_->Waiting();
+    const std::string message = fmt::format(
+        "Stalled: the driver made no progress in {:.0f} s of simulated time{}; the run ends",
+        options_.stallSeconds, waiting.empty() ? std::string() : " (it waited for " + waiting + ")");
+    Log::Error(message);
+    summary.Fail(message);
+    return false;
 }
 
 bool Host::LoadFirstScene() {
@@ -258,8 +323,9 @@ RunSummary Host::Run() {
         summary.Fail(initError_.empty() ? "limber could not start" : initError_);
         return summary;
     }
+    // A driven run ends when its driver is done, not after a default budget.
     const int64_t budget =
-        options_.frames.value_or(options_.headless ? HostOptions::DefaultHeadlessFrames : -1);
+        options_.frames.value_or(options_.headless && !driver_ ? HostOptions::DefaultHeadlessFrames : -1);
     EngineContext::Use use(*engine_);
     SceneManager& scenes = engine_->GetRuntime().Scenes();
     while (!quitRequested_ && !StopSignalled() && (budget < 0 || summary.frames < budget)) {
@@ -277,7 +343,11 @@ RunSummary Host::Run() {
             summary.Fail(message);
             break;
         }
+        if (!CheckDriver(summary) || (driver_ && driver_->Done()))
+            break;
     }
+    if (driver_)
+        GuardedCall("Driver's end of run", nullptr, [&] { driver_->Finish(summary); });
     if (!prefs_->Flush())
         prefsSaveFailed_ = true;
     if (prefsSaveFailed_)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/HostDriver.h"
 #include "engine/app/HostOptions.h"
 
 namespace engine {
@@ -59,7 +60,9 @@ class Host {
     // folder another run holds (one run per data folder: a second one would
     // write over the first one's files).
     bool Init();
-    // Runs frames until the frame budget is spent or Quit() is called. A
+    // Runs frames until the frame budget is spent or Quit() is called; with
+    // a driver (HostDriver.h) also until the driver is done, which is the
+    // only end of a driven run without a budget but for the stall guard. A
     // first scene that does not load ends the run after its first frame,
     // with the summary not ok. Without a successful Init, a summary that is
     // not ok and says why.
@@ -77,6 +80,8 @@ class Host {
     InputState& Input() { return *input_; }
     Prefs& GetPrefs() { return *prefs_; }
     content::ContentLibrary& Content() { return *content_; }
+    // The run's driver, or null.
+    HostDriver* Driver() { return driver_.get(); }
     const std::filesystem::path& DataDir() const { return dataDir_; }
     double FrameTime() const { return options_.fixedDt; }
 
@@ -101,7 +106,12 @@ class Host {
     void InstallContent();
     void BeginSdks();
     void RunStartupHooks();
+    bool MakeDriver();
     bool LoadFirstScene();
+    void DriveFrame();
+    // False (logged, in the summary) when the driver ended the run badly
+    // or the stall guard did.
+    bool CheckDriver(RunSummary& summary);
 
     HostOptions options_;
     std::filesystem::path dataDir_;
@@ -116,6 +126,10 @@ class Host {
     content::ContentLibrary* content_ = nullptr;
     std::shared_ptr<VirtualClock> clock_;
     std::unique_ptr<ScriptedInput> script_;
+    std::unique_ptr<HostDriver> driver_;
+    std::string driverError_;  // what the driver threw, first time only
+    uint64_t driverProgress_ = 0;
+    double driverProgressTime_ = 0;  // simulated seconds when Progress() last changed
     std::shared_ptr<FileSink> fileLog_;
     std::vector<std::pair<std::function<void()>, std::function<void()>>> loopHooks_;
     bool quitRequested_ = false;

@@ -24,7 +24,13 @@ struct HostOptions {
     std::string scene;                 // start here instead of build index 0
     std::filesystem::path logFile;
     bool autoplay = false;
-    std::string autoplayLevels;
+    std::string autoplayLevels;  // "--autoplay 3": "3"; empty: every level of the sequence
+    // The registered driver that plays the run (HostDriver.h); empty: none,
+    // unless `autoplay` is set, which names "autoplay".
+    std::string driver;
+    // With a driver: simulated seconds without progress after which the
+    // stall guard ends the run as failed.
+    double stallSeconds = DefaultStallSeconds;
     std::vector<std::string> remote;  // KEY=VALUE
     std::string ads;                  // KEY=VALUE,...
     std::filesystem::path screenshot;
@@ -32,6 +38,12 @@ struct HostOptions {
     bool editor = false;
 
     static constexpr int64_t DefaultHeadlessFrames = 600;
+    // Generous: a level a player finishes in a minute gets five.
+    static constexpr double DefaultStallSeconds = 300;
+    static constexpr const char* AutoplayDriver = "autoplay";
+
+    // The driver this run is played by, or empty.
+    std::string DriverName() const { return !driver.empty() ? driver : autoplay ? AutoplayDriver : ""; }
 };
 
 // $XDG_DATA_HOME/limber, else ~/.local/share/limber, else ./limber-data.
