@@ -161,6 +161,15 @@ int main(int argc, char** argv) {
 
     auto console = std::make_shared<engine::ConsoleSink>();
     engine::Log::AddSink(console);
+    if (!authorScript.empty()) {
+        const engine::app::AuthoringReport report =
+            engine::app::RunAuthoringScript(authorScript, authorCheck, options);
+        if (!report.ok && report.check && !report.error.empty())
+            engine::Log::Error("The content is not what {} makes: {}", authorScript.string(), report.error);
+        engine::Log::Info(report.Line());
+        engine::Log::RemoveSink(console);
+        return report.ok ? 0 : 1;
+    }
     if (resave) {
         const std::filesystem::path root =
             options.contentDir.empty() ? std::filesystem::path(LIMBER_CONTENT_DIR) : options.contentDir;
@@ -201,15 +210,6 @@ int main(int argc, char** argv) {
         }
         engine::Log::RemoveSink(console);
         return code;
-    }
-    if (!authorScript.empty()) {
-        const engine::app::AuthoringReport report =
-            engine::app::RunAuthoringScript(authorScript, authorCheck, options);
-        if (!report.ok && report.check && !report.error.empty())
-            engine::Log::Error("The content is not what {} makes: {}", authorScript.string(), report.error);
-        engine::Log::Info(report.Line());
-        engine::Log::RemoveSink(console);
-        return report.ok ? 0 : 1;
     }
     // A window when a display can show one; otherwise headless, saying so.
     // Headless runs render only for a screenshot, offscreen.
