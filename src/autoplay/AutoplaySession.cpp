@@ -213,7 +213,7 @@ void AutoplaySession::BeginLevel(engine::Scene& scene, engine::app::DriverFrame&
     won_ = false;
     phase_ = Phase::Settling;
     phaseFrame_ = frame.frame;
-    engine::Log::Info("autoplay: level {} (\"{}\"), planner {}", levelNumber_, sceneName_, plannerName_);
+    engine::Log::Info("playing level {} (\"{}\") with planner {}", levelNumber_, sceneName_, plannerName_);
 }
 
 bool AutoplaySession::TapToStart() {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "editor/ContentResave.h"
+#include "editor/EditorApp.h"
 #include "engine/app/AuthoringRunner.h"
 #include "engine/app/Host.h"
 #include "engine/app/RenderLoop.h"
@@ -133,6 +135,10 @@ int main(int argc, char** argv) {
                    "Window (or headless screen) size in points, e.g. 360x800 (default 540x960)")
         ->check(kSize);
     cli.add_flag("--editor", options.editor, "Open the level editor");
+    bool resave = false;
+    cli.add_flag("--resave", resave,
+                 "With --editor: load every scene and asset of the content folder and save it back")
+        ->needs("--editor");
     cli.add_option("--log-file", options.logFile, "Also write the log to this file");
     std::filesystem::path authorScript;
     CLI::Option* author =
@@ -164,10 +170,47 @@ int main(int argc, char** argv) {
         engine::Log::RemoveSink(console);
         return report.ok ? 0 : 1;
     }
-    // Accepted so scripts written for later builds keep working, but said
-    // out loud: a flag that silently does nothing misleads whoever passed it.
-    if (options.editor)
-        engine::Log::Warning("The level editor is not part of this build; starting the game instead");
+    if (resave) {
+        const std::filesystem::path root =
+            options.contentDir.empty() ? std::filesystem::path(LIMBER_CONTENT_DIR) : options.contentDir;
+        const editor::ResaveReport report = editor::ResaveContent(root, editor::ResaveMode::Write);
+        for (const std::string& path : report.changed)
+            engine::Log::Info("resave: rewrote " + path);
+        for (const std::string& error : report.errors)
+            engine::Log::Error("resave: " + error);
+        engine::Log::Info("resave: " + std::to_string(report.scenes) + " scenes, " +
+                          std::to_string(report.assets) + " assets, " +
+                          std::to_string(report.changed.size()) + " changed, " +
+                          std::to_string(report.errors.size()) + " failed");
+        engine::Log::RemoveSink(console);
+        return report.Ok() ? 0 : 1;
+    }
+    if (options.editor) {
+        // The editor draws its panels in a window of its own size; with no
+        // display it runs offscreen (screenshots, scripted checks).
+        engine::app::WindowOptions editorWindow;
+        editorWindow.title = "Limber editor";
+        editorWindow.width = 1280;
+        editorWindow.height = 720;
+        if (!size.empty())
+            ParseSize(size, editorWindow.width, editorWindow.height);
+        editorWindow.offscreen = options.headless || !engine::app::Window::DisplayAvailable();
+        options.headless = editorWindow.offscreen;
+        std::string error;
+        std::unique_ptr<engine::app::Window> window = engine::app::Window::Create(editorWindow, error);
+        int code = 1;
+        if (!window) {
+            engine::Log::Error("The editor needs a GL window: " + error);
+        } else {
+            engine::app::Host host(options);
+            if (host.Init()) {
+                code = editor::RunEditor(host, *window, options.scene, options.frames.value_or(-1),
+                                         options.screenshot, options.screenshotFrame);
+            }
+        }
+        engine::Log::RemoveSink(console);
+        return code;
+    }
     // A window when a display can show one; otherwise headless, saying so.
     // Headless runs render only for a screenshot, offscreen.
     std::unique_ptr<engine::app::Window> window;

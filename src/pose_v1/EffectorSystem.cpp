@@ -111,24 +111,22 @@ std::vector<MovingPoint*> EffectorSystem::PointsToPlace() const {
     return out;
 }
 
-bool EffectorSystem::TargetOf(const MovingPoint& point, engine::Vec3& target) const {
+engine::Result<engine::Vec3> EffectorSystem::LookUp(const MovingPoint& point) const {
     MovingPointsPresets* presets = _manager ? _manager->Presets() : nullptr;
     if (!presets)
-        return false;
-    const engine::Result<engine::Vec3> found =
-        presets->GetBodyPartPosition(point.bodyPart, _levelIndex, _currentSilhouetteNumber, point.id);
-    if (!found)
-        return false;
-    target = *found;
-    return true;
+        return engine::Error{"no presets asset"};
+    return presets->GetBodyPartPosition(point.bodyPart, _levelIndex, _currentSilhouetteNumber, point.id);
+}
+
+bool EffectorSystem::TargetOf(const MovingPoint& point, engine::Vec3& target) const {
+    const engine::Result<engine::Vec3> found = LookUp(point);
+    if (found)
+        target = *found;
+    return found.ok();
 }
 
 bool EffectorSystem::LookUpTarget(const MovingPoint& point, engine::Vec3& target) {
-    MovingPointsPresets* presets = _manager ? _manager->Presets() : nullptr;
-    if (!presets)
-        return false;
-    const engine::Result<engine::Vec3> found =
-        presets->GetBodyPartPosition(point.bodyPart, _levelIndex, _currentSilhouetteNumber, point.id);
+    const engine::Result<engine::Vec3> found = LookUp(point);
     if (found) {
         target = *found;
         return true;

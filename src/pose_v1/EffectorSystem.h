@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 #include "framework/di/InjectedMono.h"
 #include "pose_v1/EffectorState.h"
 
@@ -85,6 +86,7 @@ class EffectorSystem : public framework::InjectedMono {
     void TutorialPass();
     void MainPass();
     void FaceCirclesToCamera();
+    engine::Result<engine::Vec3> LookUp(const MovingPoint& point) const;
     // The lookup, with a missing entry logged once per marker and silhouette
     // rather than every frame.
     bool LookUpTarget(const MovingPoint& point, engine::Vec3& target);

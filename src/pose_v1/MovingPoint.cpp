@@ -30,8 +30,8 @@ void MovingPoint::OnSyncStart() {
     }
     if (!effector)
         engine::Log::Warning(
-            "MovingPoint on '{}' finds no effector for {} of {}: it is left out of the level",
-            GetEntity()->Name(), BodyPartName(bodyPart), static_cast<int>(id));
+            "MovingPoint on '{}' finds no effector for {} of figure {}: it is left out of the level",
+            GetEntity()->Name(), BodyPartName(bodyPart), id == GirlsID::A1 ? "A1" : "B1");
     if (circle)
         _previousColor = circle->color;
 }

@@ -192,6 +192,16 @@ TEST_F(PoseLevelTest, AFinishWithoutParticlesSaysSo) {
     EXPECT_EQ(Log().Count(engine::LogLevel::Error, "There is no particles for level finish"), 1);
 }
 
+TEST_F(PoseLevelTest, MarkersWithoutPresetsAreSkippedAndReportedOnce) {
+    StartSample([](nlohmann::json& scene) { OverrideSystem(scene, "SavableManager", {{"levelIndex", 9}}); });
+    TapToStart();
+    Drag(BodyPart::LeftArm, MarkerOf(BodyPart::LeftArm)->Position() + Vec3(0.2f, 0.2f, 0.f), 30);
+    Step(30);
+    EXPECT_EQ(Log().Count(engine::LogLevel::Error, "no presets for level 8"), 4) << "one line per marker";
+    EXPECT_EQ(EffectorOf(BodyPart::LeftArm)->state, EffectorState::Lost) << "neither placed nor returned";
+    EXPECT_EQ(Checker().Attempts(), 0);
+}
+
 TEST_F(PoseLevelTest, EditModeNeitherSnapsNorReturnsNorCounts) {
     StartSample([](nlohmann::json& scene) { OverrideSystem(scene, "EffectorSystem", {{"editMode", true}}); });
     TapToStart();

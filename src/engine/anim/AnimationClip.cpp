@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/anim/HierarchyBinding.h"
+#include "engine/content/AssetWriter.h"
+#include "engine/content/SceneWriter.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Transform.h"
@@ -27,45 +28,6 @@ class NoReferences final : public reflect::SaveContext {
   public:
     nlohmann::json RefTo(const Object*) override { return nullptr; }
 };
-
-// The decimal a float prints as at its shortest (fmt's round-trip form),
-// as the double JSON keeps: files show 0.1, not 0.10000000149011612, and
-// read back to the same float.
-double ShortestDecimal(double value) {
-    const std::string text = fmt::format("{}", static_cast<float>(value));
-    return std::strtod(text.c_str(), nullptr);
-}
-
-void TidyFloats(nlohmann::json& j) {
-    if (j.is_number_float()) {
-        j = ShortestDecimal(j.get<double>());
-    } else if (j.is_structured()) {
-        for (auto& element : j)
-            TidyFloats(element);
-    }
-}
-
-template <typename J>
-std::string Dump(const J& j) {
-    return j.dump(-1, ' ', false, J::error_handler_t::replace);
-}
-
-// Field values come back with their keys sorted; a curve reads better as
-// path, property, keys.
-nlohmann::ordered_json CurveKeyOrder(const nlohmann::json& element) {
-    if (!element.is_object())
-        return nlohmann::ordered_json::parse(Dump(element));
-    nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const char* first : {"path", "property"}) {
-        if (element.contains(first))
-            out[first] = nlohmann::ordered_json::parse(Dump(element[first]));
-    }
-    for (auto it = element.begin(); it != element.end(); ++it) {
-        if (!out.contains(it.key()))
-            out[it.key()] = nlohmann::ordered_json::parse(Dump(it.value()));
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -219,27 +181,18 @@ void AnimationClip::SampleAnimation(Transform& root, float time) const {
 }
 
 std::string AnimationClip::ToJsonText() const {
+    // The same document and text as every content writer gives a data
+    // asset, so the editor's save of a recorded clip and this one agree.
     NoReferences refs;
-    std::string text = "{\n  \"type\": \"AnimationClip\",\n  \"fields\": {";
     const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().Find(typeid(AnimationClip));
-    bool first = true;
-    for (const reflect::FieldInfo& field : info->fields) {
-        nlohmann::json value = field.write(this, refs);
-        TidyFloats(value);
-        text += first ? "\n" : ",\n";
-        first = false;
-        text += "    " + Dump(nlohmann::json(field.name)) + ": ";
-        if (value.is_array() && !value.empty()) {
-            text += "[";
-            for (size_t i = 0; i < value.size(); ++i)
-                text += (i ? ",\n      " : "\n      ") + Dump(CurveKeyOrder(value[i]));
-            text += "\n    ]";
-        } else {
-            text += Dump(value);
-        }
-    }
-    text += "\n  }\n}\n";
-    return text;
+    content::FieldDefaults defaults;
+    nlohmann::json fields =
+        content::WithoutDefaults(content::WriteFields(*this, *info, refs), defaults.Of(*info));
+    content::TidyFloats(fields);
+    nlohmann::json document{{"type", info->name}};
+    if (!fields.empty())
+        document["fields"] = std::move(fields);
+    return content::FormatContentJson(document);
 }
 
 Status AnimationClip::Save(const std::filesystem::path& file) const {

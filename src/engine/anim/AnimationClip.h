@@ -120,8 +120,8 @@ class AnimationClip : public content::DataAsset {
     // warning.
     void SampleAnimation(Transform& root, float time) const;
 
-    // The asset file, in a fixed key order with one curve per line; saving
-    // what was loaded gives the same text.
+    // The asset file in the content text (engine/content/AssetWriter.h);
+    // saving what was loaded gives the same text.
     std::string ToJsonText() const;
     // Writes ToJsonText() to `file` atomically.
     Status Save(const std::filesystem::path& file) const;

@@ -295,7 +295,21 @@ bool Codec<TimelineTrack>::Read(const Json& j, TimelineTrack& v, LoadContext& ct
 
 Json Codec<TimelineTrack>::Write(const TimelineTrack& v, SaveContext& ctx) {
     const ClassInfo* info = StructInfo(typeid(TimelineTrack));
-    return info ? WriteStruct(*info, &v, ctx) : Json();
+    if (!info)
+        return Json();
+    // Only the members of the track's kind: the reader refuses the others,
+    // so writing them would give a file that no longer loads.
+    Json out = WriteStruct(*info, &v, ctx);
+    const std::vector<std::string> own = KindFields(v.kind);
+    for (auto it = out.begin(); it != out.end();) {
+        const std::string& key = it.key();
+        if (key != "name" && key != "kind" && key != "target" &&
+            std::find(own.begin(), own.end(), key) == own.end())
+            it = out.erase(it);
+        else
+            ++it;
+    }
+    return out;
 }
 
 }  // namespace engine::reflect

@@ -105,7 +105,9 @@ TEST(AnimationClipTest, SavedClipLoadsBackEqualAndSavesToTheSameText) {
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(clip.Save(file).ok());
     const std::string text = ReadText(file);
-    EXPECT_NE(text.find("[0.0,0.1],[0.5,-0.3]"), std::string::npos) << "floats at their shortest:\n" << text;
+    EXPECT_NE(text.find("[0, 0.1],\n          [0.5, -0.3]"), std::string::npos)
+        << "floats at their shortest:\n"
+        << text;
 
     EngineContext engine;
     content::ContentLibrary library(dir.Path());
