@@ -42,6 +42,8 @@ class RopeLevelPlanner final : public autoplay::LevelPlanner {
     static constexpr int StruggleMisses = 5;
     // Frames a drag may take before it is let go and tried again.
     static constexpr int DragPatienceFrames = 360;
+    // Frames a drag may go without getting the limb closer.
+    static constexpr int StuckFrames = 120;
     // A release comes once the limb is inside this share of the snap radius.
     static constexpr float ReleaseShare = 0.5f;
     // Presses of the hint button a pose at most (an advert may fail).
@@ -64,6 +66,8 @@ class RopeLevelPlanner final : public autoplay::LevelPlanner {
         engine::Vec2 pointer{0, 0};
         engine::Vec3 missBy{0};    // where a missing drag aims, from the target
         engine::Vec3 integral{0};  // the steering's accumulated error
+        float best = 1e9f;         // the limb's nearest yet to its target
+        int sinceBest = 0;         // frames since it got nearer
     };
 
     bool Gather(engine::Scene& scene);

@@ -86,6 +86,8 @@ class RopeAutoplayTest : public ::testing::Test {
         options.autoplay = true;
         options.seed = seed;
         options.remote = {"AppVersion=0"};
+        // A player finishes a level in a minute; a level stuck for two is lost.
+        options.stallSeconds = 120;
         options.contentDir = content_.Path();
         options.dataDir = data_.Path();
         monetization::AdsSystem::SetProvider(nullptr);
@@ -127,6 +129,82 @@ class RopeAutoplayTest : public ::testing::Test {
     int64_t frames_ = 0;
     int hintAdverts_ = 0;
 };
+
+// A rope holds its limb end within its rest length of the rope's top (the
+// rope cannot stretch), so a target farther than that plus the snap radius
+// can never be reached by dragging, and the level cannot be won.
+TEST_F(RopeAutoplayTest, EveryRecordedTargetIsWithinItsRopesReach) {
+    const Json data = Json::parse(
+        std::ifstream(content_.Path() / "assets/rope_levels/points_positions.json"))["fields"]["allLevels"];
+    std::vector<std::string> unreachable;
+    for (const std::string& path : SecondSequence()) {
+        const Json scene = Json::parse(std::ifstream(content_.Path() / path));
+        std::map<std::string, Json> byId;
+        int levelIndex = -1;
+        float snapRadius = 0.2f;
+        for (const Json& e : scene["entities"]) {
+            if (e.contains("id"))
+                byId[e["id"]] = e;
+            if (e.contains("overrides")) {
+                const Json& o = e["overrides"];
+                if (o.contains("SaveAndReadManager"))
+                    levelIndex = o["SaveAndReadManager"].value("levelIndex", 1) - 1;
+                if (o.contains("AttachesMovement"))
+                    snapRadius = o["AttachesMovement"].value("attachmentCheckerRadius", snapRadius);
+            }
+        }
+        // Per limb: the rope's top and rest length.
+        std::map<std::string, std::pair<engine::Vec2, float>> ropes;
+        for (const Json& e : scene["entities"])
+            for (const Json& c : e.value("components", Json::array()))
+                if (c["type"] == "Rope") {
+                    const Json& f = c["fields"];
+                    const Json& top = byId[f["startAttachment"]["ref"]]["transform"]["position"];
+                    const Json& end = byId[f["endAttachment"]["ref"]];
+                    for (const Json& ec : end["components"])
+                        if (ec["type"] == "RopeAttach")
+                            ropes[ec["fields"]["currentBodyPart"]] = {
+                                {top[0].get<float>(), top[1].get<float>()}, f.value("restLength", 0.f)};
+                }
+        for (const Json& level : data) {
+            if (level["index"] != levelIndex)
+                continue;
+            for (const Json& pose : level["silhouettes"])
+                for (const Json& p : pose["positions"]) {
+                    const auto& [top, length] = ropes[p["bodyPart"]];
+                    const Json& at = p["pointPosition"];
+                    const float d = glm::length(engine::Vec2(at[0].get<float>(), at[1].get<float>()) - top);
+                    if (d > length + snapRadius)
+                        unreachable.push_back(
+                            fmt::format("{} pose {} {}: {:.2f} from the rope's top, rope {:.2f}", path,
+                                        pose["positionNumber"].get<int>() + 1,
+                                        p["bodyPart"].get<std::string>(), d, length));
+                }
+        }
+    }
+    EXPECT_TRUE(unreachable.empty()) << unreachable.size() << " targets out of reach, e.g. "
+                                     << unreachable.front();
+}
+
+TEST_F(RopeAutoplayTest, FinishesEverySecondVersionLevelWithAHintAndNoLimbFlung) {
+    const std::vector<std::string> levels = SecondSequence();
+    ASSERT_GE(levels.size(), 1u);
+    const RunSummary summary = Play(1);
+    EXPECT_TRUE(summary.ok) << summary.error;
+
+    const std::vector<std::string> won = Lines("level ");
+    ASSERT_EQ(won.size(), levels.size()) << summary.error;
+    for (size_t i = 0; i < won.size(); ++i)
+        EXPECT_EQ(won[i].rfind(fmt::format("level {}: won, ", i + 1), 0), 0u) << won[i];
+    EXPECT_EQ(Lines("autoplay: "), std::vector<std::string>{fmt::format("autoplay: {} of {} levels finished",
+                                                                        levels.size(), levels.size())});
+    EXPECT_GE(hintAdverts_, 1) << "no hint was paid with the rewarded advert";
+
+    EXPECT_GE(watch_.LimbsSeen(), 4 * static_cast<int>(levels.size()));
+    EXPECT_GT(watch_.CheckedFrames(), 0);
+    EXPECT_TRUE(watch_.Faults().empty()) << watch_.Faults().front();
+    EXPECT_EQ(log_->Count(engine::LogLevel::Error, ""), 0);
+}
 
 // The composed sample level with a hint view and a hint handler as the only
 // level of the second sequence, its pose recorded here: where the limbs hang
