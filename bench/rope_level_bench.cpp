@@ -30,7 +30,7 @@ using namespace engine;
 namespace {
 
 // The level measured: the longest second-version level.
-constexpr const char* kLevel = "scenes/rope_level_sample.json";
+constexpr const char* kLevel = "scenes/rope_level_08.json";
 constexpr double kFrame = 1.0 / 60.0;
 
 app::Window* BenchWindow() {
