@@ -20,8 +20,14 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/rope/Rope.h"
 #include "engine/sdk/Sdks.h"
 #include "monetization/AdsSystem.h"
+#include "pose_v1/BodyPart.h"
+#include "rope_v2/AttachesMovement.h"
+#include "rope_v2/PointsPositions.h"
+#include "rope_v2/RopeAttach.h"
+#include "rope_v2/SaveAndReadManager.h"
 #include "support/SceneFixture.h"
 
 namespace {
@@ -132,58 +138,59 @@ class RopeAutoplayTest : public ::testing::Test {
 
 // A rope holds its limb end within its rest length of the rope's top (the
 // rope cannot stretch), so a target farther than that plus the snap radius
-// can never be reached by dragging, and the level cannot be won.
+// can never be reached by dragging, and the level cannot be won. Each level
+// is loaded as the game loads it and its ropes and pose data read there.
 TEST_F(RopeAutoplayTest, EveryRecordedTargetIsWithinItsRopesReach) {
-    const Json data = Json::parse(
-        std::ifstream(content_.Path() / "assets/rope_levels/points_positions.json"))["fields"]["allLevels"];
     std::vector<std::string> unreachable;
+    int targets = 0;
     for (const std::string& path : SecondSequence()) {
-        const Json scene = Json::parse(std::ifstream(content_.Path() / path));
-        std::map<std::string, Json> byId;
-        int levelIndex = -1;
-        float snapRadius = 0.2f;
-        for (const Json& e : scene["entities"]) {
-            if (e.contains("id"))
-                byId[e["id"]] = e;
-            if (e.contains("overrides")) {
-                const Json& o = e["overrides"];
-                if (o.contains("SaveAndReadManager"))
-                    levelIndex = o["SaveAndReadManager"].value("levelIndex", 1) - 1;
-                if (o.contains("AttachesMovement"))
-                    snapRadius = o["AttachesMovement"].value("attachmentCheckerRadius", snapRadius);
-            }
-        }
-        // Per limb: the rope's top and rest length.
-        std::map<std::string, std::pair<engine::Vec2, float>> ropes;
-        for (const Json& e : scene["entities"])
-            for (const Json& c : e.value("components", Json::array()))
-                if (c["type"] == "Rope") {
-                    const Json& f = c["fields"];
-                    const Json& top = byId[f["startAttachment"]["ref"]]["transform"]["position"];
-                    const Json& end = byId[f["endAttachment"]["ref"]];
-                    for (const Json& ec : end["components"])
-                        if (ec["type"] == "RopeAttach")
-                            ropes[ec["fields"]["currentBodyPart"]] = {
-                                {top[0].get<float>(), top[1].get<float>()}, f.value("restLength", 0.f)};
-                }
-        for (const Json& level : data) {
-            if (level["index"] != levelIndex)
-                continue;
-            for (const Json& pose : level["silhouettes"])
-                for (const Json& p : pose["positions"]) {
-                    const auto& [top, length] = ropes[p["bodyPart"]];
-                    const Json& at = p["pointPosition"];
-                    const float d = glm::length(engine::Vec2(at[0].get<float>(), at[1].get<float>()) - top);
-                    if (d > length + snapRadius)
+        HostOptions options;
+        options.headless = true;
+        options.contentDir = content_.Path();
+        options.dataDir = data_.Path();
+        options.scene = path;
+        Host host(options);
+        ASSERT_TRUE(host.Init()) << path;
+        host.StepFrame();
+        engine::Scene* scene = host.GetRuntime().Scenes().ActiveScene();
+        ASSERT_NE(scene, nullptr) << path;
+        const auto* data = static_cast<const rope_v2::SaveAndReadManager*>(
+            scene->FindActive(engine::Entity::IsA<rope_v2::SaveAndReadManager>()));
+        const auto* detection = static_cast<const rope_v2::AttachesMovement*>(
+            scene->FindActive(engine::Entity::IsA<rope_v2::AttachesMovement>()));
+        ASSERT_TRUE(data && data->positionsPresets && detection) << path;
+        const rope_v2::Level* level = static_cast<const rope_v2::PointsPositions&>(*data->positionsPresets)
+                                          .FindLevel(data->levelIndex - 1);
+        ASSERT_NE(level, nullptr) << path << " has no pose data";
+
+        std::vector<engine::Component*> ropes;
+        scene->CollectActive(engine::Entity::IsA<engine::Rope>(), ropes);
+        for (engine::Component* c : ropes) {
+            auto* rope = static_cast<engine::Rope*>(c);
+            engine::Entity* end = rope->endAttachment.Get();
+            const rope_v2::RopeAttach* limb = end ? end->GetComponent<rope_v2::RopeAttach>() : nullptr;
+            ASSERT_TRUE(limb && rope->startAttachment) << path << ": " << rope->GetEntity()->Name();
+            const engine::Vec3 top = rope->startAttachment->GetTransform().Position();
+            const engine::Transform* parent = limb->GetTransform().Parent();
+            for (const rope_v2::Silhouette& pose : level->silhouettes)
+                for (const rope_v2::Position& p : pose.positions) {
+                    if (p.bodyPart != limb->currentBodyPart)
+                        continue;
+                    ++targets;
+                    const engine::Vec3 at =
+                        parent ? parent->TransformPoint(p.pointPosition) : p.pointPosition;
+                    const float d = glm::length(engine::Vec2(at - top));
+                    if (d > rope->RestLength() + detection->attachmentCheckerRadius)
                         unreachable.push_back(
                             fmt::format("{} pose {} {}: {:.2f} from the rope's top, rope {:.2f}", path,
-                                        pose["positionNumber"].get<int>() + 1,
-                                        p["bodyPart"].get<std::string>(), d, length));
+                                        pose.positionNumber + 1, pose_v1::BodyPartName(p.bodyPart), d,
+                                        rope->RestLength()));
                 }
         }
     }
-    EXPECT_TRUE(unreachable.empty()) << unreachable.size() << " targets out of reach, e.g. "
-                                     << unreachable.front();
+    EXPECT_GT(targets, 0);
+    EXPECT_TRUE(unreachable.empty()) << unreachable.size() << " of " << targets
+                                     << " targets out of reach, e.g. " << unreachable.front();
 }
 
 TEST_F(RopeAutoplayTest, FinishesEverySecondVersionLevelWithAHintAndNoLimbFlung) {
