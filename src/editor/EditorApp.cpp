@@ -283,6 +283,19 @@ struct EditorApp::Impl {
             }
             return changed;
         }
+        if (kind == reflect::FieldKind::Enum && field->enumNames && value.is_string()) {
+            const std::string current = value.get<std::string>();
+            if (ImGui::BeginCombo(label, current.c_str())) {
+                for (const auto& [name, number] : *field->enumNames) {
+                    if (ImGui::Selectable(name.c_str(), name == current) && name != current) {
+                        value = name;
+                        changed = true;
+                    }
+                }
+                ImGui::EndCombo();
+            }
+            return changed;
+        }
         if (value.is_boolean()) {
             bool v = value.get<bool>();
             if (ImGui::Checkbox(label, &v)) {
@@ -420,9 +433,11 @@ struct EditorApp::Impl {
             if (ImGui::DragFloat3("position", &p.x, 0.01f))
                 session.MoveTo(e, json::array({p.x, p.y, p.z}));
             engine::Vec3 euler = engine::math::ToEuler(t.LocalRotation());
-            ImGui::DragFloat3("rotation", &euler.x, 0.5f);
+            if (ImGui::DragFloat3("rotation", &euler.x, 0.5f))
+                session.RotateTo(e, euler);
             engine::Vec3 s = t.LocalScale();
-            ImGui::DragFloat3("scale", &s.x, 0.01f);
+            if (ImGui::DragFloat3("scale", &s.x, 0.01f))
+                session.ScaleTo(e, s);
         }
         engine::Component* removed = nullptr;
         for (const auto& c : e->Components()) {

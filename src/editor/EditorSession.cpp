@@ -259,6 +259,14 @@ bool EditorSession::MoveTo(Entity* entity, const json& localPosition) {
            });
 }
 
+bool EditorSession::RotateTo(Entity* entity, const engine::Vec3& localEuler) {
+    return entity && Edit("Rotate", [&] { entity->GetTransform().SetLocalEulerAngles(localEuler); });
+}
+
+bool EditorSession::ScaleTo(Entity* entity, const engine::Vec3& localScale) {
+    return entity && Edit("Scale", [&] { entity->GetTransform().SetLocalScale(localScale); });
+}
+
 bool EditorSession::RunButton(engine::Object& target, const engine::reflect::ButtonInfo& button) {
     return Edit(button.label, [&] { button.invoke(&target); });
 }

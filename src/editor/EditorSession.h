@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Math.h"
 #include "engine/core/Result.h"
 
 namespace engine {
@@ -76,6 +77,9 @@ class EditorSession {
     bool AddComponent(engine::Entity* entity, const engine::reflect::ClassInfo& info);
     bool RemoveComponent(engine::Component* component);
     bool MoveTo(engine::Entity* entity, const nlohmann::json& localPosition);
+    // Local Euler angles in degrees (z, then x, then y) and local scale.
+    bool RotateTo(engine::Entity* entity, const engine::Vec3& localEuler);
+    bool ScaleTo(engine::Entity* entity, const engine::Vec3& localScale);
     // Runs an inspector button on `target`; what it writes into data assets
     // becomes part of the step.
     bool RunButton(engine::Object& target, const engine::reflect::ButtonInfo& button);

@@ -23,6 +23,7 @@ void BonusLevel::Reflect(engine::reflect::Registrar<BonusLevel>& r) {
 }
 
 void BonusLevels::Reflect(engine::reflect::Registrar<BonusLevels>& r) {
+    r.AssetMenu("Configs/BonusLevels", "BonusLevels");
     r.Field("bonusLevel", &BonusLevels::bonusLevel);
 }
 

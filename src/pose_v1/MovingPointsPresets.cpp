@@ -35,6 +35,7 @@ void LevelPresets::Reflect(engine::reflect::Registrar<LevelPresets>& r) {
 }
 
 void MovingPointsPresets::Reflect(engine::reflect::Registrar<MovingPointsPresets>& r) {
+    r.AssetMenu("Configs/MovingPointPresets", "MovingPointPresets");
     r.Field("levels", &MovingPointsPresets::levels);
 }
 

@@ -45,7 +45,12 @@ void ScreenshotHandler::Awake() {
             [this](engine::Camera& camera) { AfterCameraRender(camera); });
     else
         engine::Log::Error("ScreenshotHandler on '{}' has no Camera beside it", GetEntity()->Name());
-    _instance = this;
+    // A handler that can take no screenshots (a scene loaded for editing
+    // beside the played one has no data folder) does not take the static
+    // call from one that can.
+    ScreenshotHandler* current = _instance.Get();
+    if (!current || CanTakeScreenshots() || !current->CanTakeScreenshots())
+        _instance = this;
 }
 
 void ScreenshotHandler::OnDestroy() {
@@ -65,7 +70,7 @@ void ScreenshotHandler::TakeScreenShot_Static(int width, int height, int positio
 }
 
 void ScreenshotHandler::TakeScreenshot(int width, int height, int positionNumber) {
-    if (_path.empty() || !_screenshotCamera) {
+    if (!CanTakeScreenshots()) {
         engine::Log::Error("ScreenshotHandler on '{}' cannot take screenshots (see the error at its start)",
                            GetEntity()->Name());
         return;

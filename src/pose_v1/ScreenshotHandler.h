@@ -32,6 +32,8 @@ class ScreenshotHandler : public engine::Behaviour {
     // Asks the most recently created handler; an error when none lives.
     static void TakeScreenShot_Static(int width, int height, int positionNumber);
     void TakeScreenshot(int width, int height, int positionNumber);
+    // A data folder and a camera: what a screenshot needs.
+    bool CanTakeScreenshots() const { return !_path.empty() && _screenshotCamera; }
 
     // "<data folder>/_Project/Screenshots/<level - 1>", empty when it could
     // not be made.

@@ -45,7 +45,7 @@ TEST_F(StartupRun, RemoteAppVersionPicksTheSequence) {
         SetUp();
         engine::app::HostOptions options;
         options.remote = c.remote;
-        ASSERT_TRUE(Start({}, {}, options));
+        ASSERT_TRUE(Start({}, PlaceholderContent(), options));
         EXPECT_EQ(SceneName(), "first");
         ASSERT_TRUE(StepUntil([&] { return SceneName() == c.firstLevel; }, 5 * 60));
         Step(3);
@@ -87,7 +87,7 @@ TEST_F(StartupRun, RemoteAppVersionPicksTheSequence) {
 }
 
 TEST_F(StartupRun, LevelEndLoadsTheNextPlaceholder) {
-    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Start({}, PlaceholderContent()));
     ASSERT_TRUE(StepUntil([&] { return SceneName() == "placeholder_level_1"; }, 5 * 60));
     Step();
     auto* progression = dynamic_cast<bootstrap::SceneProgression*>(

@@ -43,7 +43,7 @@ class UiPlaythroughTest : public limber::testing::SceneFixture {
     // Starts from build index 0 (the first scene picks the game version)
     // and waits for the first level.
     void StartGame(int width, int height) {
-        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Start({}, PlaceholderContent()));
         ASSERT_TRUE(StepUntil([&] { return SceneName() == "placeholder_level_1"; }, 600));
         engine::app::WindowOptions options;
         options.offscreen = true;

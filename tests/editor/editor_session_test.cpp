@@ -125,6 +125,18 @@ TEST_F(EditorSessionTest, AFieldEditUndoesRedoesAndSavesAsExactlyThatField) {
     EXPECT_EQ(session->UndoLabel(), "Set count");
 }
 
+TEST_F(EditorSessionTest, RotateAndScaleAreStepsSavedAsTheTransform) {
+    ASSERT_TRUE(session->RotateTo(Root(0), {0, 90, 0}));
+    ASSERT_TRUE(session->ScaleTo(Root(0), {2, 2, 2}));
+    ASSERT_TRUE(session->Save());
+    EXPECT_EQ(Saved()["entities"][0]["transform"]["scale"], json::array({2, 2, 2}));
+    EXPECT_NEAR(Saved()["entities"][0]["transform"]["rotation"][1].get<float>(), 90.f, 1e-3f);
+    ASSERT_TRUE(session->Undo());
+    EXPECT_EQ(Root(0)->GetTransform().LocalScale(), engine::Vec3(1.f));
+    ASSERT_TRUE(session->Undo());
+    EXPECT_NEAR(engine::math::ToEuler(Root(0)->GetTransform().LocalRotation()).y, 0.f, 1e-3f);
+}
+
 TEST_F(EditorSessionTest, CreateAndDeleteUndoAndKeepTheSelection) {
     const json start = library->SaveScene(*session->GetScene());
     Entity* made = session->CreateEntity("Made", &Root(1)->GetTransform());
@@ -195,6 +207,30 @@ TEST_F(EditorSessionTest, AssetMenuMakesANewAssetWithTheDefaultName) {
     EXPECT_EQ(session->CreateAsset(*info, "assets/configs").value(), "assets/configs/EditorPresets 2.json");
     EXPECT_FALSE(session->CreateAsset(*info, "../outside"));
     EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "outside"));
+}
+
+// The game's own data assets, as a designer makes them from the Create menu.
+TEST_F(EditorSessionTest, TheGamesAssetMenuEntriesMakeAssetsThatLoadBack) {
+    struct Case {
+        const char* className;
+        const char* menu;
+        const char* file;
+    } cases[] = {
+        {"MovingPointsPresets", "Configs/MovingPointPresets", "assets/MovingPointPresets.json"},
+        {"BonusLevels", "Configs/BonusLevels", "assets/BonusLevels.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().Find(c.className);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->assetMenu, c.menu);
+        const engine::Result<std::string> made = session->CreateAsset(*info, "assets");
+        ASSERT_TRUE(made) << made.error();
+        EXPECT_EQ(*made, c.file);
+        const engine::Result<content::DataAsset*> loaded = library->LoadAsset(c.file);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(reflect::TypeRegistry::Instance().ClassOf(**loaded), info);
+    }
 }
 
 TEST(ScenePickingTest, AClickSelectsTheNearestRenderedEntityUnderIt) {

@@ -450,6 +450,40 @@ TEST_F(InjectionTest, AnInterfaceFieldIsFilledByTheOneServiceBoundUnderIt) {
     EXPECT_EQ(client->viaRef.Get(), nullptr);
 }
 
+// Every client of a class asks the same list for the same services, so the
+// installer remembers each match: a remembered match must give way when its
+// object is destroyed, and must not carry over to another container's list.
+TEST_F(InjectionTest, ARememberedMatchGivesWayToDestructionAndToAnotherContainer) {
+    DiServiceA *first, *second;
+    DiClient* early;
+    {
+        engine::Runtime::ActivationBatch batch(rt);
+        AddSystem();
+        first = system->AddComponent<DiServiceA>();
+        second = Add<DiServiceA>("second", system);
+        early = Add<DiClient>("early");
+    }
+    EXPECT_EQ(early->_a.Get(), first);
+    engine::Object::Destroy(first);
+    Step();
+    DiClient* late = Add<DiClient>("late");  // after the start-up pass: filled at once
+    EXPECT_EQ(late->_a.Get(), second) << "the next exact match once the first is gone";
+
+    rt.Scenes().UnloadAll();
+    Step();
+    rt.Scenes().CreateScene("another");
+    DiServiceA* other;
+    DiClient* elsewhere;
+    {
+        engine::Runtime::ActivationBatch batch(rt);
+        AddSystem();
+        other = system->AddComponent<DiServiceA>();
+        elsewhere = Add<DiClient>("elsewhere");
+    }
+    EXPECT_EQ(elsewhere->_a.Get(), other);
+    EXPECT_EQ(elsewhere->Bus(), &container->Signals());
+}
+
 TEST_F(InjectionTest, TwoServicesBoundUnderOneInterfaceLeaveTheFieldAndNameBoth) {
     DiInterfaceClient* client;
     {

@@ -42,6 +42,30 @@ void SceneFixture::TearDown() {
     engine::Log::RemoveSink(log_);
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
+    if (!placeholderContent_.empty())
+        std::filesystem::remove_all(placeholderContent_.parent_path(), ec);
+    placeholderContent_.clear();
+}
+
+std::filesystem::path SceneFixture::PlaceholderContent() {
+    if (!placeholderContent_.empty())
+        return placeholderContent_;
+    placeholderContent_ = MakeTempDir() / "content";
+    std::filesystem::copy(LIMBER_CONTENT_DIR, placeholderContent_, std::filesystem::copy_options::recursive);
+    std::ofstream(placeholderContent_ / "assets" / "scene_config.json", std::ios::trunc) << R"({
+  "type": "SceneConfigData",
+  "fields": {
+    "_firstVersion": [{"scenePath": "scenes/placeholder_level_1.json"}, {"scenePath": "scenes/placeholder_level_2.json"}],
+    "_secondVersion": [{"scenePath": "scenes/placeholder_level_3.json"}, {"scenePath": "scenes/placeholder_level_4.json"}]
+  }
+}
+)";
+    std::ofstream(placeholderContent_ / "build.json", std::ios::trunc) << R"({
+  "scenes": ["scenes/first.json", "scenes/placeholder_level_1.json", "scenes/placeholder_level_2.json",
+             "scenes/placeholder_level_3.json", "scenes/placeholder_level_4.json"]
+}
+)";
+    return placeholderContent_;
 }
 
 bool SceneFixture::Start(const std::string& scenePath, const std::filesystem::path& contentDir,

@@ -25,6 +25,11 @@ class SceneFixture : public ::testing::Test {
     // the scene loads. Returns false when the host could not start.
     bool Start(const std::string& scenePath = {}, const std::filesystem::path& contentDir = {},
                engine::app::HostOptions options = {});
+    // A copy of the game's content whose version sequences are the
+    // placeholder rooms (menus, no level to play): for tests of start-up,
+    // the menus and the scene progression that must not depend on what the
+    // real levels hold. Made once per test, removed with it.
+    std::filesystem::path PlaceholderContent();
 
     void Step(int frames = 1);
     // Steps until `done` holds or `maxFrames` ran; returns whether it held.
@@ -53,6 +58,7 @@ class SceneFixture : public ::testing::Test {
 
   private:
     std::filesystem::path dataDir_;
+    std::filesystem::path placeholderContent_;
     std::shared_ptr<engine::MemorySink> log_;
     std::unique_ptr<engine::app::Host> host_;
 };

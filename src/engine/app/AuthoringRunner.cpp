@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "engine/content/AssetWriter.h"
 #include "engine/content/ContentFile.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
 #include "engine/core/FileRead.h"
@@ -191,10 +193,11 @@ class EditCopy {
 
 class Runner {
   public:
-    Runner(const AuthoringScript& script, Host& host, const fs::path& contentRoot)
+    Runner(const AuthoringScript& script, Host& host, const fs::path& contentRoot, const fs::path& dataRoot)
         : script_(script),
           host_(host),
           contentRoot_(contentRoot),
+          dataRoot_(dataRoot),
           library_(host.Content()),
           writer_(library_) {}
 
@@ -242,6 +245,30 @@ class Runner {
         return out;
     }
 
+    // The kept files whose bytes differ from their content files (a missing
+    // file differs).
+    Result<std::map<std::string, std::string>> ChangedKeptFiles() {
+        EngineContext::Use use(host_.Engine());
+        std::map<std::string, std::string> out;
+        for (const auto& [path, bytes] : keptFiles_) {
+            Result<fs::path> target = writer_.TargetOf(path);
+            if (!target)
+                return Error{target.error()};
+            Result<std::string> now = ReadFile(*target, MissingFile::Empty);
+            if (!now || !fs::exists(*target) || *now != bytes)
+                out.emplace(path, bytes);
+        }
+        return out;
+    }
+
+    Status WriteKept(const std::string& path, const std::string& bytes) {
+        EngineContext::Use use(host_.Engine());
+        Result<fs::path> target = writer_.TargetOf(path);
+        if (!target)
+            return Error{target.error()};
+        return WriteFileAtomically(*target, bytes);
+    }
+
     Status Write(const std::string& path, const json& document) {
         EngineContext::Use use(host_.Engine());
         return writer_.WriteDocument(path, document);
@@ -255,6 +282,8 @@ class Runner {
                 host_.StepFrame();
             return {};
         }
+        if (step.op == Op::KeepFile)
+            return KeepFile(step);
         if (step.op == Op::Load) {
             CloseEditCopy();
             if (Status loaded = LoadScene(step.scene); !loaded)
@@ -264,7 +293,7 @@ class Runner {
         // Code run by a button or a method may change the scene in ways no
         // path names; those changes are carried over as they show in the
         // scene's description.
-        const bool runsCode = step.op == Op::Button || step.op == Op::Call;
+        const bool runsCode = (step.op == Op::Button || step.op == Op::Call) && step.saveToScene;
         const std::map<std::string, json> assetsBefore = AssetDocuments();
         json sceneBefore;
         if (runsCode)
@@ -292,7 +321,7 @@ class Runner {
                     step.world ? t.SetEulerAngles(*step.rotation) : t.SetLocalEulerAngles(*step.rotation);
                 if (step.scale)
                     t.SetLocalScale(*step.scale);
-                return MirrorPose(step.entity, t);
+                return step.saveToScene ? MirrorPose(step.entity, t) : Status{};
             }
             case Op::CopyPosition: {
                 Result<Entity*> from = FindEntityIn(PlayedScene(), step.from, "from");
@@ -302,7 +331,7 @@ class Runner {
                 if (!to)
                     return Error{to.error()};
                 (*to)->GetTransform().SetPosition((*from)->GetTransform().Position());
-                return MirrorPose(step.to, (*to)->GetTransform());
+                return step.saveToScene ? MirrorPose(step.to, (*to)->GetTransform()) : Status{};
             }
             case Op::Field:
                 return SetField(step);
@@ -312,6 +341,7 @@ class Runner {
                 return CallMethod(step);
             case Op::Frames:
             case Op::Load:
+            case Op::KeepFile:
                 break;
         }
         return {};
@@ -386,11 +416,39 @@ class Runner {
         const json fields{{step.field, step.value}};
         if (Status set = library_.ApplyFields(*target->component, fields, "value"); !set)
             return set;
+        if (!step.saveToScene)
+            return {};
         EngineContext::Use use(edit_->Context());
         Result<Target> edited = FindComponentIn(*edit_->Scene(), step);
         if (!edited)
             return Error{edited.error()};
         return edit_->Library().ApplyFields(*edited->component, fields, "value");
+    }
+
+    // Takes a file of the run's data folder as content. The source must name
+    // a file below the data folder (no absolute path, no "..", no link out of
+    // it); the target is checked by the writer like every other output.
+    Status KeepFile(const AuthoringStep& step) {
+        const fs::path relative(step.from);
+        bool climbs = relative.is_absolute() || relative.has_root_name();
+        for (const fs::path& part : relative)
+            climbs = climbs || part == "..";
+        if (climbs || dataRoot_.empty())
+            return MakeError("from: \"{}\" is not a path inside the run's data folder", step.from);
+        std::error_code ec;
+        const fs::path root = fs::weakly_canonical(dataRoot_, ec);
+        const fs::path source = fs::weakly_canonical(dataRoot_ / relative, ec);
+        const auto [rootEnd, sourceAt] =
+            std::mismatch(root.begin(), root.end(), source.begin(), source.end());
+        if (ec || rootEnd != root.end())
+            return MakeError("from: \"{}\" is not a path inside the run's data folder", step.from);
+        if (Result<fs::path> target = writer_.TargetOf(step.to); !target)
+            return MakeError("to: {}", target.error());
+        Result<std::string> bytes = ReadFile(source);
+        if (!bytes)
+            return MakeError("from: the run wrote no such file: {}", bytes.error());
+        keptFiles_[step.to] = std::move(*bytes);
+        return {};
     }
 
     // Runs `invoke` on the script's behalf: what it throws or logs as an error
@@ -515,12 +573,14 @@ class Runner {
     const AuthoringScript& script_;
     Host& host_;
     fs::path contentRoot_;
+    fs::path dataRoot_;
     content::ContentLibrary& library_;
     content::AssetWriter writer_;
     std::unique_ptr<EditCopy> edit_;
-    json sceneCodeChanges_ = json::array();     // the open scene's changes by buttons and methods
-    std::map<std::string, json> assetChanges_;  // content path -> JSON Patch operations, in step order
-    std::map<std::string, json> sceneOutputs_;  // content path -> the scene file's new document
+    json sceneCodeChanges_ = json::array();         // the open scene's changes by buttons and methods
+    std::map<std::string, json> assetChanges_;      // content path -> JSON Patch operations, in step order
+    std::map<std::string, json> sceneOutputs_;      // content path -> the scene file's new document
+    std::map<std::string, std::string> keptFiles_;  // content path -> bytes taken from the data folder
     std::string closeError_;
 };
 
@@ -589,7 +649,7 @@ AuthoringReport RunAuthoringScript(const fs::path& scriptPath, bool check, HostO
                                     errors.FirstError().value_or("see the log above")));
     }
 
-    Runner runner(*script, host, host.Content().Root());
+    Runner runner(*script, host, host.Content().Root(), options.dataDir);
     if (Status opened = runner.OpenEditCopy(); !opened)
         return fail(fmt::format("{}: scene: {}", script->file, opened.error()));
     if (Status played = runner.PlaySteps(); !played)
@@ -599,8 +659,14 @@ AuthoringReport RunAuthoringScript(const fs::path& scriptPath, bool check, HostO
     Result<std::map<std::string, json>> changed = runner.ChangedFiles();
     if (!changed)
         return fail(fmt::format("{}: {}", script->file, changed.error()));
+    Result<std::map<std::string, std::string>> kept = runner.ChangedKeptFiles();
+    if (!kept)
+        return fail(fmt::format("{}: {}", script->file, kept.error()));
     for (const auto& [path, document] : *changed)
         report.changed.push_back(path);
+    for (const auto& [path, bytes] : *kept)
+        if (!changed->count(path))
+            report.changed.push_back(path);
     if (check) {
         report.ok = report.changed.empty();
         if (!report.ok)
@@ -610,6 +676,11 @@ AuthoringReport RunAuthoringScript(const fs::path& scriptPath, bool check, HostO
     }
     for (const auto& [path, document] : *changed) {
         if (Status written = runner.Write(path, document); !written)
+            return fail(fmt::format("{}: {}", script->file, written.error()));
+        report.written.push_back(path);
+    }
+    for (const auto& [path, bytes] : *kept) {
+        if (Status written = runner.WriteKept(path, bytes); !written)
             return fail(fmt::format("{}: {}", script->file, written.error()));
         report.written.push_back(path);
     }

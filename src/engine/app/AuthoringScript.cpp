@@ -24,12 +24,13 @@ struct OpSpec {
 const std::map<std::string, OpSpec, std::less<>>& Ops() {
     static const std::map<std::string, OpSpec, std::less<>> ops = {
         {"frames", {Op::Frames, {"count"}, {}}},
-        {"transform", {Op::Transform, {"entity"}, {"position", "rotation", "scale", "space"}}},
-        {"field", {Op::Field, {"entity", "component", "field", "value"}, {}}},
-        {"copyPosition", {Op::CopyPosition, {"from", "to"}, {}}},
-        {"button", {Op::Button, {"entity", "component", "label"}, {}}},
-        {"call", {Op::Call, {"entity", "component", "method"}, {"argument"}}},
+        {"transform", {Op::Transform, {"entity"}, {"position", "rotation", "scale", "space", "save"}}},
+        {"field", {Op::Field, {"entity", "component", "field", "value"}, {"save"}}},
+        {"copyPosition", {Op::CopyPosition, {"from", "to"}, {"save"}}},
+        {"button", {Op::Button, {"entity", "component", "label"}, {"save"}}},
+        {"call", {Op::Call, {"entity", "component", "method"}, {"argument", "save"}}},
         {"load", {Op::Load, {"scene"}, {}}},
+        {"keepFile", {Op::KeepFile, {"from", "to"}, {}}},
     };
     return ops;
 }
@@ -101,6 +102,11 @@ Result<AuthoringStep> ReadStep(const json& object, const std::string& where) {
     step.where = where;
     const StepReader read(object, where);
     Status status;
+    if (const auto save = object.find("save"); save != object.end()) {
+        if (!save->is_boolean())
+            return MakeError("{}.save: expected true or false", where);
+        step.saveToScene = save->get<bool>();
+    }
     switch (step.op) {
         case Op::Frames: {
             const json& count = object.at("count");
@@ -133,6 +139,7 @@ Result<AuthoringStep> ReadStep(const json& object, const std::string& where) {
             step.value = object.at("value");
             break;
         case Op::CopyPosition:
+        case Op::KeepFile:
             if (!(status = read.String("from", step.from)) || !(status = read.String("to", step.to)))
                 return Error{status.error()};
             break;

@@ -14,7 +14,8 @@
 //        "to": "Figure/LeftHandGoal"},                                world position onto world position
 //       {"op": "button", "entity": "Level", "component": "PosePresets", "label": "Record pose"},
 //       {"op": "call", "entity": "Level", "component": "PosePresets", "method": "SetPose", "argument": 2},
-//       {"op": "load", "scene": "scenes/level_a2.json"}
+//       {"op": "load", "scene": "scenes/level_a2.json"},
+//       {"op": "keepFile", "from": "pictures/pose 1.png", "to": "assets/pictures/pose_1.png"}
 //     ]
 //   }
 //
@@ -26,6 +27,16 @@
 // {"asset": "assets/x.json"}). Buttons are the inspector buttons a class
 // registers, by label; calls the methods it registers for content, with an
 // optional argument of the method's kind.
+//
+// A transform, field, copyPosition, button or call step with "save": false
+// acts on the played scene alone: a try-out that poses the scene for what
+// follows (a recording, a picture) and leaves the scene file as it is. The
+// data assets a button or method changes are saved all the same.
+//
+// keepFile copies a file the run wrote into its own data folder (`from`,
+// relative to it, staying inside it) to a content path (`to`), so what a
+// step renders or exports can become content; with --check it is compared
+// byte for byte like any other output.
 //
 // Every key is checked: an unknown op or key, a missing one or a value of
 // the wrong kind is an error naming the file and the step's JSON path
@@ -44,7 +55,7 @@
 namespace engine::app {
 
 struct AuthoringStep {
-    enum class Op { Frames, Transform, Field, CopyPosition, Button, Call, Load };
+    enum class Op { Frames, Transform, Field, CopyPosition, Button, Call, Load, KeepFile };
 
     Op op = Op::Frames;
     std::string opName;  // as written, for messages
@@ -58,7 +69,8 @@ struct AuthoringStep {
     nlohmann::json value;                           // field
     std::optional<Vec3> position, rotation, scale;  // transform
     bool world = false;                             // transform
-    std::string from, to;                           // copyPosition
+    std::string from, to;                           // copyPosition, keepFile
+    bool saveToScene = true;                        // false: the played scene only
     std::string label;                              // button
     std::string method;                             // call
     nlohmann::json argument;                        // call; null when none

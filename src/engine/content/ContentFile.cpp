@@ -50,8 +50,19 @@ class ContentSax final : public nlohmann::json_sax<json> {
     bool binary(binary_t& v) override { return Put(json::binary(std::move(v))); }
     bool start_object(std::size_t) override { return Open(json::object()); }
     bool key(string_t& k) override {
-        levels_.back().key = std::move(k);
-        levels_.back().hasKey = true;
+        Level& top = levels_.back();
+        // A key given twice would leave one of the two values unread with
+        // nothing said; which one wins is the library's choice, not the
+        // author's.
+        if (top.value->contains(k)) {
+            failure_ = Failure::DuplicateKey;
+            top.key = std::move(k);
+            top.hasKey = true;
+            path_ = Path();
+            return false;
+        }
+        top.key = std::move(k);
+        top.hasKey = true;
         return true;
     }
     bool end_object() override { return Close(); }
@@ -66,7 +77,7 @@ class ContentSax final : public nlohmann::json_sax<json> {
         return false;
     }
 
-    enum class Failure { None, Syntax, OutOfRange, TooDeep };
+    enum class Failure { None, Syntax, OutOfRange, TooDeep, DuplicateKey };
     Failure failure() const { return failure_; }
     const std::string& what() const { return what_; }
     std::size_t position() const { return position_; }
@@ -189,6 +200,8 @@ Result<nlohmann::json> ParseContentJson(std::string_view text, const std::string
         case ContentSax::Failure::OutOfRange:
             return MakeError("{}: {}expected a number within the range of a 64-bit float, got {} ({})", path,
                              where, NumberBefore(text, sax.position()), LineAndColumn(text, sax.position()));
+        case ContentSax::Failure::DuplicateKey:
+            return MakeError("{}: {}: expected each key once in an object, got it twice", path, sax.path());
         case ContentSax::Failure::TooDeep:
             return MakeError("{}: {}expected at most {} levels of nested arrays and objects", path, where,
                              ContentJsonMaxNesting);

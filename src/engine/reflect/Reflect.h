@@ -94,6 +94,8 @@ class Registrar {
         f.kind = Codec<M>::kind;
         f.elementKind = ElementKind<M>::value;
         f.valueType = &typeid(M);
+        if constexpr (std::is_enum_v<M>)
+            f.enumNames = EnumNames<M>::Get();
         f.read = [member](void* self, const Json& j, LoadContext& ctx) {
             return Codec<M>::Read(j, static_cast<T*>(self)->*member, ctx);
         };
@@ -244,7 +246,12 @@ class Registrar {
             };
             if constexpr (std::is_base_of_v<Object, E>) {
                 mk.assignExact = [member](void* self, Object* value) {
-                    static_cast<T*>(self)->*member = M(static_cast<E*>(value));
+                    if constexpr (std::is_pointer_v<M>) {
+                        static_cast<T*>(self)->*member = static_cast<E*>(value);
+                    } else {
+                        // In place: no temporary handle to copy and drop.
+                        (static_cast<T*>(self)->*member).Reset(static_cast<E*>(value));
+                    }
                 };
             }
         } else {

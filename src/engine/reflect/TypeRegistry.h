@@ -26,6 +26,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,9 @@ struct FieldInfo {
     FieldKind kind = FieldKind::Custom;
     FieldKind elementKind = FieldKind::Custom;  // for sequences
     const std::type_info* valueType = nullptr;  // declared type (element type for sequences)
+    // An enum's content names and values (Enum fields whose type names
+    // them), for pickers; null otherwise.
+    const std::vector<std::pair<std::string, int>>* enumNames = nullptr;
     // `self` points at the registering class (ClassInfo::cast gives it).
     // read returns false after reporting through the context.
     std::function<bool(void* self, const Json& value, LoadContext& ctx)> read;

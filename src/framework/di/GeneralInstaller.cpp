@@ -37,6 +37,13 @@ struct Plan {
     struct Step {
         size_t level;
         const MarkInfo* mark;
+        // The last match of an In mark, for the list of that serial: every
+        // component of a scene asks the same list for the same services, so
+        // after the first only the match's liveness is checked (see
+        // InjectionList::Serial for why that is the whole answer).
+        mutable uint64_t matchedSerial = 0;
+        mutable size_t matchedIndex = 0;
+        mutable bool matchedExact = false;
     };
     std::vector<Level> levels;
     std::vector<Step> steps;
@@ -94,7 +101,7 @@ void AddLevelMarks(Plan& plan, size_t level, const std::vector<MarkInfo>& marks)
             chosen.push_back(&mark);
     }
     for (const MarkInfo* mark : chosen)
-        plan.steps.push_back({level, mark});
+        plan.steps.push_back({level, mark, 0, 0, false});
 }
 
 Plan BuildPlan(engine::Object& obj) {
@@ -209,27 +216,56 @@ std::string Describe(const engine::Object& object) {
     return fmt::format("{} on '{}'", engine::TypeNameOf(object), entity ? entity->Name() : object.Name());
 }
 
-void ApplyIn(const Plan::Level& level, void* self, const MarkInfo& mark, const InjectionList& injection,
+void ApplyIn(const Plan::Level& level, void* self, const Plan::Step& step, const InjectionList& injection,
              const engine::Component& to) {
+    const MarkInfo& mark = *step.mark;
     if (mark.shape != Shape::Single)
         return;  // the list holds single objects; an array never matches
-    const InjectionList::Match match = injection.Lookup(*mark.declaredType);
-    if (!match.object) {
-        if (match.ambiguous[0]) {
-            engine::Log::Error(
-                "{}.{} on '{}': {} and {} are both bound under {}; the field is left as it was",
-                level.info->name, mark.field, to.GetEntity() ? to.GetEntity()->Name() : "",
-                Describe(*match.ambiguous[0]), Describe(*match.ambiguous[1]),
-                engine::DemangledName(*mark.declaredType));
+    engine::Object* object = nullptr;
+    bool exact = false;
+    if (step.matchedSerial == injection.Serial())
+        object = injection.LiveAt(step.matchedIndex);
+    if (object) {
+        exact = step.matchedExact;
+    } else {
+        const InjectionList::Match match = injection.Lookup(*mark.declaredType);
+        if (!match.object) {
+            if (match.ambiguous[0]) {
+                engine::Log::Error(
+                    "{}.{} on '{}': {} and {} are both bound under {}; the field is left as it was",
+                    level.info->name, mark.field, to.GetEntity() ? to.GetEntity()->Name() : "",
+                    Describe(*match.ambiguous[0]), Describe(*match.ambiguous[1]),
+                    engine::DemangledName(*mark.declaredType));
+            }
+            return;
         }
-        return;
+        object = match.object;
+        exact = match.exact;
+        step.matchedSerial = injection.Serial();
+        step.matchedIndex = match.index;
+        step.matchedExact = match.exact;
     }
     // The exact class is known only when the match is of the declared type
     // itself; one bound under it is converted by its dynamic type.
-    if (match.exact && mark.assignExact) {
-        mark.assignExact(self, match.object);
+    if (exact && mark.assignExact) {
+        mark.assignExact(self, object);
     } else {
-        mark.assign(self, match.object);
+        mark.assign(self, object);
+    }
+}
+
+void InjectWithPlan(const Plan& plan, InjectedMono* to, const InjectionList& injection) {
+    if (!plan.unregistered.empty())
+        engine::Log::Error("{}", plan.unregistered);
+    char* base = reinterpret_cast<char*>(static_cast<engine::Object*>(to));
+    for (const Plan::Step& step : plan.steps) {
+        const Plan::Level& level = plan.levels[step.level];
+        void* self = base + level.offset;
+        if (step.mark->kind == MarkKind::In) {
+            ApplyIn(level, self, step, injection, *to);
+        } else {
+            ApplySearch(level, self, *step.mark, *to);
+        }
     }
 }
 
@@ -238,19 +274,16 @@ void ApplyIn(const Plan::Level& level, void* self, const MarkInfo& mark, const I
 void GeneralInstaller::Inject(InjectedMono* to, const InjectionList& injection) const {
     if (!to)
         return;
+    InjectWithPlan(PlanFor(*to), to, injection);
+}
+
+void GeneralInstaller::Install(InjectedMono* to, const InjectionList& injection, SignalBus& signalBus) const {
+    if (!to)
+        return;
     const Plan& plan = PlanFor(*to);
-    if (!plan.unregistered.empty())
-        engine::Log::Error("{}", plan.unregistered);
-    char* base = reinterpret_cast<char*>(static_cast<engine::Object*>(to));
-    for (const Plan::Step& step : plan.steps) {
-        const Plan::Level& level = plan.levels[step.level];
-        void* self = base + level.offset;
-        if (step.mark->kind == MarkKind::In) {
-            ApplyIn(level, self, *step.mark, injection, *to);
-        } else {
-            ApplySearch(level, self, *step.mark, *to);
-        }
-    }
+    InjectWithPlan(plan, to, injection);
+    for (const HandlerInfo* handler : plan.handlers)
+        signalBus.Sub(*handler->signalType, to, handler);
 }
 
 void GeneralInstaller::SubscribeSignals(SignalBus& signalBus, engine::Object* to) const {

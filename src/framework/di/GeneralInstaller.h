@@ -35,6 +35,8 @@ class SignalBus;
 class GeneralInstaller {
   public:
     void Inject(InjectedMono* to, const InjectionList& injection) const;
+    // Inject, then SubscribeSignals, reading the class's plan once.
+    void Install(InjectedMono* to, const InjectionList& injection, SignalBus& signalBus) const;
     void SubscribeSignals(SignalBus& signalBus, engine::Object* to) const;
     void UnSubscribeSignals(SignalBus& signalBus, engine::Object* to) const;
 };

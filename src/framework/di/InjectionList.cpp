@@ -21,6 +21,11 @@ bool IsBoundUnder(const engine::Object& object, const std::type_info& type) {
 
 }  // namespace
 
+uint64_t InjectionList::NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
 size_t InjectionList::Walk(const std::type_info& type, size_t from) const {
     for (size_t i = from; i < _objects.size(); ++i) {
         const engine::Object* candidate = _objects[i].Get();
@@ -65,10 +70,14 @@ engine::Object* InjectionList::Exact(Found& found) const {
 InjectionList::Match InjectionList::Bound(const Found& found) const {
     Match match;
     size_t live = 0;
+    size_t firstIndex = kNone;
     for (uint32_t k = 0; k < found.boundCount; ++k) {
-        engine::Object* candidate = _objects[_bound[found.boundBegin + k]].Get();
+        const size_t index = _bound[found.boundBegin + k];
+        engine::Object* candidate = _objects[index].Get();
         if (!candidate)
             continue;
+        if (live == 0)
+            firstIndex = index;
         if (live < 2)
             match.ambiguous[live] = candidate;
         ++live;
@@ -76,6 +85,7 @@ InjectionList::Match InjectionList::Bound(const Found& found) const {
     if (live == 1) {
         match.object = match.ambiguous[0];
         match.ambiguous[0] = nullptr;
+        match.index = firstIndex;
     }
     return match;
 }
@@ -83,7 +93,7 @@ InjectionList::Match InjectionList::Bound(const Found& found) const {
 InjectionList::Match InjectionList::Lookup(const std::type_info& type) const {
     Found& found = Remembered(type);
     if (engine::Object* exact = Exact(found))
-        return Match{exact, true, {nullptr, nullptr}};
+        return Match{exact, true, {nullptr, nullptr}, found.index};
     if (found.boundCount == 0)
         return Match{};
     return Bound(found);

@@ -25,8 +25,11 @@ namespace framework {
 
 class InjectionList {
   public:
-    InjectionList() = default;
-    explicit InjectionList(std::vector<engine::Ref<engine::Object>> objects) : _objects(std::move(objects)) {}
+    InjectionList() : _serial(NextSerial()) {}
+    explicit InjectionList(std::vector<engine::Ref<engine::Object>> objects)
+        : _objects(std::move(objects)), _serial(NextSerial()) {}
+    // Copies are the same list (same objects, same answers); a list built
+    // anew gets a new serial.
 
     struct Match {
         engine::Object* object = nullptr;
@@ -35,7 +38,10 @@ class InjectionList {
         // Set, with `object` null, when two or more objects are bound under
         // the type: the first two of them.
         engine::Object* ambiguous[2] = {nullptr, nullptr};
+        // Where `object` stands in Objects(); kNone without a match.
+        size_t index = kNone;
     };
+    static constexpr size_t kNone = static_cast<size_t>(-1);
     Match Lookup(const std::type_info& type) const;
     // The exact-class step alone.
     engine::Object* FirstOfExactly(const std::type_info& type) const;
@@ -43,8 +49,17 @@ class InjectionList {
     const std::vector<engine::Ref<engine::Object>>& Objects() const { return _objects; }
     bool Empty() const { return _objects.empty(); }
 
+    // Tells lists apart for callers that remember a match: since entries
+    // are never added, a match remembered for this serial stays the
+    // answer for as long as its object lives (an earlier exact match
+    // cannot come back to life, a second bound one cannot appear).
+    uint64_t Serial() const { return _serial; }
+    engine::Object* LiveAt(size_t index) const {
+        return index < _objects.size() ? _objects[index].Get() : nullptr;
+    }
+
   private:
-    static constexpr size_t kNone = static_cast<size_t>(-1);
+    static uint64_t NextSerial();
     struct Found {
         const std::type_info* type;
         size_t index;
@@ -58,6 +73,7 @@ class InjectionList {
     Match Bound(const Found& found) const;
 
     std::vector<engine::Ref<engine::Object>> _objects;
+    uint64_t _serial = 0;
     mutable std::vector<Found> _found;
     mutable std::vector<size_t> _bound;
 };

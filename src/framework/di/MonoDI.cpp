@@ -22,11 +22,26 @@ MonoDI::MonoDI() : _signal(std::make_unique<SignalBus>()) {}
 
 MonoDI::~MonoDI() = default;
 
+namespace {
+// Whether the container's scene is one of `runtime`'s: a scene loaded for
+// editing in an engine of its own beside the played one (the authoring
+// runner's copy) must not be wired into the played scene's container.
+bool RunsIn(const MonoDI& container, engine::Runtime* runtime) {
+    const engine::Scene* scene = container.GetEntity()->GetScene();
+    if (!runtime || !scene)
+        return false;
+    for (const auto& s : runtime->Scenes().Scenes())
+        if (s.get() == scene)
+            return true;
+    return false;
+}
+}  // namespace
+
 MonoDI* MonoDI::Instance() {
-    if (MonoDI* live = _instance.Get())
+    engine::Runtime* runtime = engine::Runtime::Find();
+    if (MonoDI* live = _instance.Get(); live && RunsIn(*live, runtime))
         return live;
     _instance.Reset();
-    engine::Runtime* runtime = engine::Runtime::Find();
     if (!runtime)
         return nullptr;
     for (const auto& scene : runtime->Scenes().Scenes()) {
@@ -58,8 +73,10 @@ void MonoDI::Init() {
     if (singleMonoUnderSystem)
         engine::Log::Error(
             "SingleMono should not be put in System.prefab, please use regular MonoBehaviour!");
-    for (SingleMono* single : EntityUtils::Find<SingleMono>())
-        list.emplace_back(single);
+    if (SingleMono::LiveCount() > 0) {
+        for (SingleMono* single : EntityUtils::Find<SingleMono>())
+            list.emplace_back(single);
+    }
     list.emplace_back(_signal.get());
     _toInject = InjectionList(std::move(list));
 }
@@ -67,8 +84,7 @@ void MonoDI::Init() {
 void MonoDI::FixDependencies(InjectedMono* injectedMono) {
     if (!injectedMono)
         return;
-    _generalInstaller.Inject(injectedMono, _toInject);
-    _generalInstaller.SubscribeSignals(*_signal, injectedMono);
+    _generalInstaller.Install(injectedMono, _toInject, *_signal);
     if (!_wasStart) {
         _injectOnStart.emplace_back(injectedMono);
         return;

@@ -9,10 +9,15 @@ namespace framework {
 
 class SingleMono : public InjectedMono {
   public:
-    ~SingleMono() override = default;
+    ~SingleMono() override;
+
+    // SingleMonos alive in the process, in any runtime. A container skips
+    // its scene-wide search for them when there is none: in a scene of
+    // thousands of components that search is most of its set-up.
+    static int LiveCount();
 
   protected:
-    SingleMono() = default;
+    SingleMono();
 };
 
 }  // namespace framework

@@ -97,14 +97,17 @@ class AuthoringTest : public ::testing::Test {
     }
     json Json(const std::string& contentPath) const { return json::parse(Text(contentPath)); }
 
-    AuthoringReport Author(const std::string& scriptText, bool check = false) {
+    AuthoringReport Author(const std::string& scriptText, bool check = false, const fs::path& dataDir = {}) {
         const fs::path script = work_.Path() / "level.json";
         std::ofstream(script) << scriptText;
         engine::app::HostOptions options;
         options.contentDir = Content();
+        options.dataDir = dataDir;
         return engine::app::RunAuthoringScript(script, check, options);
     }
-    AuthoringReport Author(const json& script, bool check = false) { return Author(script.dump(), check); }
+    AuthoringReport Author(const json& script, bool check = false, const fs::path& dataDir = {}) {
+        return Author(script.dump(), check, dataDir);
+    }
 
     static json Steps(json steps) { return json{{"scene", "scenes/pose.json"}, {"steps", std::move(steps)}}; }
 
@@ -159,6 +162,63 @@ TEST_F(AuthoringTest, SavesExactlyWhatTheStepsChangedAndNothingTheFramesDid) {
     EXPECT_TRUE(again.ok) << again.error;
     EXPECT_TRUE(again.changed.empty());
     EXPECT_EQ(Text("assets/poses.json"), assetText);
+}
+
+TEST_F(AuthoringTest, TryOutStepsLeaveTheSceneFileAndKeptFilesBecomeContent) {
+    // What the run "rendered" into its data folder.
+    const fs::path data = work_.Path() / "data";
+    fs::create_directories(data / "pictures");
+    const std::string picture("\x89PNG picture\0bytes", 19);
+    std::ofstream(data / "pictures" / "pose 1.png", std::ios::binary) << picture;
+    std::ofstream(work_.Path() / "outside.png") << "not the run's";
+    const std::string scene = Text("scenes/pose.json");
+
+    auto script = [](const std::string& from, const std::string& to) {
+        return Steps(json::array({
+            {{"op", "copyPosition"}, {"from", "Target"}, {"to", "Figure/Hand"}, {"save", false}},
+            {{"op", "field"},
+             {"entity", "Recorder"},
+             {"component", "AuthoringTestRecorder"},
+             {"field", "slot"},
+             {"value", 0},
+             {"save", false}},
+            {{"op", "button"},
+             {"entity", "Recorder"},
+             {"component", "AuthoringTestRecorder"},
+             {"label", "Record point"},
+             {"save", false}},
+            {{"op", "keepFile"}, {"from", from}, {"to", to}},
+        }));
+    };
+    const AuthoringReport report =
+        Author(script("pictures/pose 1.png", "assets/pictures/pose_1.png"), false, data);
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(report.written, (std::vector<std::string>{"assets/poses.json", "assets/pictures/pose_1.png"}));
+    EXPECT_EQ(Text("scenes/pose.json"), scene) << "the hand was posed and the slot set for the run only";
+    EXPECT_EQ(Json("assets/poses.json")["fields"]["points"][0], json({2, 3, 4}))
+        << "the button's asset change is saved, taken from the posed hand";
+    EXPECT_EQ(Text("assets/pictures/pose_1.png"), picture) << "byte for byte";
+    EXPECT_TRUE(Author(script("pictures/pose 1.png", "assets/pictures/pose_1.png"), true, data).ok);
+
+    // The source stays inside the data folder, the target inside content.
+    const struct {
+        std::string from, to, error;
+    } refused[] = {
+        {"../outside.png", "assets/x.png",
+         "from: \"../outside.png\" is not a path inside the run's data folder"},
+        {(work_.Path() / "outside.png").string(), "assets/x.png",
+         "is not a path inside the run's data folder"},
+        {"pictures/missing.png", "assets/x.png", "from: the run wrote no such file"},
+        {"pictures/pose 1.png", "../outside.png", "(keepFile): to: "},
+    };
+    for (const auto& c : refused) {
+        const AuthoringReport failed = Author(script(c.from, c.to), false, data);
+        EXPECT_FALSE(failed.ok) << c.from << " -> " << c.to;
+        EXPECT_NE(failed.error.find(c.error), std::string::npos) << failed.error;
+        EXPECT_TRUE(failed.written.empty());
+    }
+    EXPECT_FALSE(fs::exists(Content() / "assets" / "x.png"));
+    EXPECT_EQ(Text("scenes/pose.json"), scene);
 }
 
 TEST_F(AuthoringTest, CheckWritesNothingAndNamesTheFilesThatWouldChange) {

@@ -398,6 +398,10 @@ TEST_F(ContentTest, ContentErrorsAreReportedAndKeepTheLoadedScene) {
          "scenes/errors/wrong_field_type.json: entities[0].components[0].fields.count: expected an integer, "
          "got "
          "\"four\""},
+        {"scenes/errors/duplicate_key.json",
+         "scenes/errors/duplicate_key.json: entities[0].components[0].fields.count: expected each key once "
+         "in "
+         "an object, got it twice"},
         {"scenes/errors/int_range.json",
          "scenes/errors/int_range.json: entities[0].components[0].fields.count: expected an integer in "
          "-2147483648..2147483647, got 3000000000"},

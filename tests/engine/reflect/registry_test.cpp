@@ -253,3 +253,26 @@ TEST_F(QualifiedNamesTest, SameShortNameInTwoNamespacesLoadsUnderQualifiedNames)
 }
 
 }  // namespace
+
+// Pickers (the editor's inspector) list an enum field's content names from the
+// field table, so the names must reach it from the enum's own declaration.
+TEST(TypeRegistryTest, AnEnumFieldCarriesItsContentNames) {
+    const engine::reflect::ClassInfo* camera = engine::reflect::TypeRegistry::Instance().Find("Camera");
+    ASSERT_NE(camera, nullptr);
+    const engine::reflect::FieldInfo* clearFlags = nullptr;
+    const engine::reflect::FieldInfo* fieldOfView = nullptr;
+    for (const engine::reflect::FieldInfo& f : camera->fields) {
+        if (f.name == "clearFlags")
+            clearFlags = &f;
+        if (f.name == "fieldOfView")
+            fieldOfView = &f;
+    }
+    ASSERT_NE(clearFlags, nullptr);
+    ASSERT_NE(clearFlags->enumNames, nullptr);
+    std::vector<std::string> names;
+    for (const auto& entry : *clearFlags->enumNames)
+        names.push_back(entry.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"Skybox", "SolidColor", "Depth", "Nothing"}));
+    ASSERT_NE(fieldOfView, nullptr);
+    EXPECT_EQ(fieldOfView->enumNames, nullptr);
+}
