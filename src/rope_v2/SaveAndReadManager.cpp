@@ -1,7 +1,11 @@
 #include "rope_v2/SaveAndReadManager.h"
 
+#include <cmath>
+
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "framework/utils/EntityUtils.h"
+#include "pose_v1/ScreenshotHandler.h"
 #include "rope_v2/ListsContainer.h"
 #include "rope_v2/PointsSetter.h"
 #include "rope_v2/RopeAttach.h"
@@ -95,8 +99,18 @@ void SaveAndReadManager::SetPositions() {
 }
 
 void SaveAndReadManager::TakeScreenShot() {
-    engine::Log::Error("SaveAndReadManager on '{}': no screenshot writer is wired in this build",
-                       GetEntity()->Name());
+    const int width = static_cast<int>(std::lround(screenShotSize.x));
+    const int height = static_cast<int>(std::lround(screenShotSize.y));
+    // The handler of this scene, not the one made last: an editor's copy of
+    // the scene, loaded after it, has a handler of its own that pictures
+    // nothing.
+    const std::vector<pose_v1::ScreenshotHandler*> handlers =
+        framework::EntityUtils::Find<pose_v1::ScreenshotHandler>();
+    if (handlers.empty()) {
+        pose_v1::ScreenshotHandler::TakeScreenShot_Static(width, height, silhouetteNumber);
+        return;
+    }
+    handlers.front()->TakeScreenshot(width, height, silhouetteNumber);
 }
 
 }  // namespace rope_v2

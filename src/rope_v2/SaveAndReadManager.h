@@ -45,7 +45,8 @@ class SaveAndReadManager : public framework::InjectedMono {
     // silhouette, replacing an earlier recording of it.
     void SetPositions();
     // Authoring: the screenshot camera's next picture is written as the
-    // current silhouette's picture.
+    // current silhouette's picture (pose_v1::ScreenshotHandler names the
+    // file by the level and `silhouetteNumber`).
     void TakeScreenShot();
 
     static void Reflect(engine::reflect::Registrar<SaveAndReadManager>& r);

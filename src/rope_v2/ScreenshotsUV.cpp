@@ -8,6 +8,7 @@ void ScreenshotsUV::Reflect(engine::reflect::Registrar<ScreenshotsUV>& r) {
     r.Field("borderObject", &ScreenshotsUV::borderObject);
     r.Field("spriteRenderer", &ScreenshotsUV::spriteRenderer);
     r.Field("spriteImage", &ScreenshotsUV::spriteImage);
+    r.Field("followingImages", &ScreenshotsUV::followingImages);
 }
 
 void ScreenshotsUV::OnSyncStart() {
@@ -25,8 +26,10 @@ void ScreenshotsUV::UnShowUV() {
 }
 
 void ScreenshotsUV::ChangeCurrentSilhouette() {
+    const size_t next = _changes++;
+    engine::Sprite* picture = next < followingImages.size() ? followingImages[next].Get() : nullptr;
     if (spriteRenderer)
-        spriteRenderer->SetSprite(spriteImage.Get());
+        spriteRenderer->SetSprite(picture ? picture : spriteImage.Get());
     ShowUV();
 }
 
