@@ -36,7 +36,7 @@ TEST_F(StartupRun, RemoteAppVersionPicksTheSequence) {
         const char* segment;
     };
     const Case cases[] = {
-        {{"AppVersion=0"}, "rope_level_01", "OldVersion"},
+        {{"AppVersion=0"}, "placeholder_level_3", "OldVersion"},
         {{}, "placeholder_level_1", "NewVersion"},
     };
     for (const Case& c : cases) {
