@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BenchWindow.h"
 #include "engine/app/Host.h"
 #include "engine/app/RenderLoop.h"
 #include "engine/app/Window.h"
@@ -116,20 +117,7 @@ BenchContent& Content() {
     return content;
 }
 
-engine::app::Window* BenchWindow() {
-    static std::unique_ptr<engine::app::Window> window = [] {
-        engine::app::WindowOptions options;
-        options.offscreen = true;
-        options.width = kWidth;
-        options.height = kHeight;
-        std::string error;
-        auto w = engine::app::Window::Create(options, error);
-        if (!w)
-            std::fprintf(stderr, "pose_level_bench: %s\n", error.c_str());
-        return w;
-    }();
-    return window.get();
-}
+using bench::BenchWindow;
 
 // A level run as the game runs it, started with the first tap; each Frame()
 // is one frame of play with the finger dragging a limb to and fro.

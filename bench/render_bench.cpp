@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchWindow.h"
 #include "engine/app/Window.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/EngineContext.h"
@@ -35,20 +36,7 @@ using namespace engine;
 
 namespace {
 
-app::Window* BenchWindow() {
-    static std::unique_ptr<app::Window> window = [] {
-        app::WindowOptions options;
-        options.offscreen = true;
-        options.width = 1280;
-        options.height = 720;
-        std::string error;
-        auto w = app::Window::Create(options, error);
-        if (!w)
-            std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-        return w;
-    }();
-    return window.get();
-}
+using bench::BenchWindow;
 
 void RunFrames(benchmark::State& state, bool showcase) {
     app::Window* window = BenchWindow();

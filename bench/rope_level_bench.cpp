@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchWindow.h"
 #include "engine/app/Window.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/EngineContext.h"
@@ -33,20 +34,7 @@ namespace {
 constexpr const char* kLevel = "scenes/rope_level_08.json";
 constexpr double kFrame = 1.0 / 60.0;
 
-app::Window* BenchWindow() {
-    static std::unique_ptr<app::Window> window = [] {
-        app::WindowOptions options;
-        options.offscreen = true;
-        options.width = 1280;
-        options.height = 720;
-        std::string error;
-        auto w = app::Window::Create(options, error);
-        if (!w)
-            std::fprintf(stderr, "rope_level_bench: %s\n", error.c_str());
-        return w;
-    }();
-    return window.get();
-}
+using bench::BenchWindow;
 
 void RunFrames(benchmark::State& state, bool level, bool draw) {
     app::Window* window = draw ? BenchWindow() : nullptr;

@@ -15,14 +15,14 @@ namespace {
 using nlohmann::json;
 using Op = AuthoringStep::Op;
 
-struct OpSpec {
+struct OpKeys {
     Op op;
     std::vector<const char*> required;
     std::vector<const char*> optional;
 };
 
-const std::map<std::string, OpSpec, std::less<>>& Ops() {
-    static const std::map<std::string, OpSpec, std::less<>> ops = {
+const std::map<std::string, OpKeys, std::less<>>& Ops() {
+    static const std::map<std::string, OpKeys, std::less<>> ops = {
         {"frames", {Op::Frames, {"count"}, {}}},
         {"transform", {Op::Transform, {"entity"}, {"position", "rotation", "scale", "space", "save"}}},
         {"field", {Op::Field, {"entity", "component", "field", "value"}, {"save"}}},
@@ -37,7 +37,7 @@ const std::map<std::string, OpSpec, std::less<>>& Ops() {
 
 std::string OpNames() {
     std::string names;
-    for (const auto& [name, spec] : Ops())
+    for (const auto& [name, kind] : Ops())
         names += (names.empty() ? "" : ", ") + name;
     return names;
 }
@@ -79,26 +79,26 @@ Result<AuthoringStep> ReadStep(const json& object, const std::string& where) {
     const auto opIt = object.find("op");
     if (opIt == object.end() || !opIt->is_string())
         return MakeError("{}.op: expected one of {}", where, OpNames());
-    const auto spec = Ops().find(opIt->get<std::string>());
-    if (spec == Ops().end())
+    const auto kind = Ops().find(opIt->get<std::string>());
+    if (kind == Ops().end())
         return MakeError("{}.op: unknown op \"{}\", expected one of {}", where,
                          Excerpt(opIt->get<std::string>()), OpNames());
-    for (const char* key : spec->second.required) {
+    for (const char* key : kind->second.required) {
         if (!object.contains(key))
-            return MakeError("{}: the {} step needs \"{}\"", where, spec->first, key);
+            return MakeError("{}: the {} step needs \"{}\"", where, kind->first, key);
     }
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const auto& s = spec->second;
+        const auto& s = kind->second;
         const auto known = [&](const std::vector<const char*>& keys) {
             return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
         };
         if (it.key() != "op" && !known(s.required) && !known(s.optional))
-            return MakeError("{}.{}: not a key of the {} step", where, Excerpt(it.key()), spec->first);
+            return MakeError("{}.{}: not a key of the {} step", where, Excerpt(it.key()), kind->first);
     }
 
     AuthoringStep step;
-    step.op = spec->second.op;
-    step.opName = spec->first;
+    step.op = kind->second.op;
+    step.opName = kind->first;
     step.where = where;
     const StepReader read(object, where);
     Status status;
