@@ -181,6 +181,78 @@ TEST_F(EditorSessionTest, AThrowingButtonLeavesSceneAndAssetsAsTheyWere) {
     EXPECT_FALSE(session->Dirty());
     EXPECT_FALSE(session->CanUndo());
     EXPECT_TRUE(log->Contains("no pose to record"));
+    // While posing too, with the pose reset: the scene cannot be had back
+    // with half a change in it otherwise.
+    session->BeginPose();
+    Root(1)->GetTransform().SetLocalPosition(Vec3(0, 3, 0));
+    EXPECT_FALSE(session->RunButton(*Recorder(),
+                                    reflect::TypeRegistry::Instance().Find("EditorRecorder")->buttons[1]));
+    EXPECT_FALSE(session->Posing());
+    EXPECT_EQ(library->SaveScene(*session->GetScene()), scene);
+    EXPECT_TRUE(library->Load<EditorPreset>("assets/preset.json")->poses.empty());
+}
+
+// A pose is simulated state: what moves under it is not saved, what the
+// designer edits meanwhile is.
+TEST_F(EditorSessionTest, APoseStaysOutOfTheSceneWhileEditsMadeDuringItAreKept) {
+    const json before = Saved();
+    session->BeginPose();
+    Root(0)->GetTransform().SetLocalPosition(Vec3(5, 5, 5));  // as the physics would move it
+    EXPECT_FALSE(session->Dirty());
+    ASSERT_TRUE(session->SetField(*Recorder(), "count", 7));
+    ASSERT_TRUE(session->Rename(Root(1), "Renamed"));
+    // A recording reads the pose and keeps it; undoing it keeps it too.
+    ASSERT_TRUE(session->RunButton(*Recorder(),
+                                   reflect::TypeRegistry::Instance().Find("EditorRecorder")->buttons[0]));
+    EXPECT_EQ(library->Load<EditorPreset>("assets/preset.json")->poses, std::vector<float>{5});
+    ASSERT_TRUE(session->Undo());
+    EXPECT_TRUE(session->Posing());
+    EXPECT_EQ(Root(0)->GetTransform().LocalPosition(), Vec3(5, 5, 5));
+    ASSERT_TRUE(session->Redo());
+    ASSERT_TRUE(session->Save());
+    json diff = json::diff(before, Saved());
+    ASSERT_EQ(diff.size(), 2u) << diff.dump();
+    EXPECT_EQ(diff[0]["path"], "/entities/0/components/0/fields/count");
+    EXPECT_EQ(diff[1]["path"], "/entities/1/name");
+    EXPECT_EQ(ReadJson(root / "assets/preset.json")["fields"]["poses"], json::array({5}));
+    EXPECT_FALSE(session->Dirty());
+    // An edit of the hierarchy ends the pose first, on the entity it named.
+    Entity* made = session->CreateEntity("Made", &Root(1)->GetTransform());
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(session->Posing());
+    EXPECT_EQ(made->GetTransform().Parent()->GetEntity()->Name(), "Renamed");
+    EXPECT_EQ(Root(0)->GetTransform().LocalPosition(), Vec3(2, 0, 0));
+    EXPECT_EQ(Recorder()->count, 7);
+    // Undoing an edit of the scene while posing rebuilds it: the pose goes.
+    session->BeginPose();
+    Root(0)->GetTransform().SetLocalPosition(Vec3(5, 5, 5));
+    ASSERT_TRUE(session->Undo());
+    EXPECT_FALSE(session->Posing());
+    EXPECT_EQ(Root(0)->GetTransform().LocalPosition(), Vec3(2, 0, 0));
+}
+
+TEST_F(EditorSessionTest, AGestureIsOneStepAndOneThatEndsWhereItBeganIsNone) {
+    session->BeginGesture();
+    for (float speed : {1.5f, 2.f, 2.5f})
+        ASSERT_TRUE(session->SetField(*Recorder(), "speed", speed));
+    ASSERT_TRUE(session->MoveTo(Root(0), json::array({3, 0, 0})));
+    session->EndGesture();
+    ASSERT_TRUE(session->SetField(*Recorder(), "count", 4));
+    ASSERT_TRUE(session->Undo());  // the count
+    ASSERT_TRUE(session->Undo());  // the whole gesture
+    EXPECT_EQ(Recorder()->speed, 1.f);
+    EXPECT_EQ(Root(0)->GetTransform().LocalPosition(), Vec3(2, 0, 0));
+    EXPECT_FALSE(session->CanUndo());
+    ASSERT_TRUE(session->Redo());
+    EXPECT_EQ(Recorder()->speed, 2.5f);
+    ASSERT_TRUE(session->Undo());
+
+    session->BeginGesture();
+    ASSERT_TRUE(session->SetField(*Recorder(), "speed", 4));
+    ASSERT_TRUE(session->SetField(*Recorder(), "speed", 1));
+    session->EndGesture();
+    EXPECT_FALSE(session->CanUndo());
+    EXPECT_FALSE(session->Dirty());
 }
 
 TEST_F(EditorSessionTest, StopPutsBackTheSceneAndAssetsOfBeforePlay) {
