@@ -279,6 +279,7 @@ struct EditorApp::Impl {
         ImGui::BeginDisabled(session.Playing());
         if (ImGui::Button(session.Posing() ? "Reset pose" : "Pose")) {
             EndPoseDrag();
+            poser.Clear();
             session.Posing() ? session.EndPose() : session.BeginPose();
         }
         ImGui::SameLine();
@@ -692,9 +693,17 @@ struct EditorApp::Impl {
         const engine::Vec2 screen = ToGame(mouse.x, mouse.y);
         engine::Camera* camera = engine::Camera::Main();
         if (!session.Playing() && camera && session.GetScene()) {
-            ImGui::GetWindowDrawList()->AddText(
-                ImVec2(viewX + 8, viewY + viewH - 22), IM_COL32(235, 235, 235, 200),
-                "Drag a limb or a rope to pose the figure; Shift+drag moves what is under the pointer");
+            // Over the scene, on a dark band of its own: the scenes are light.
+            const char* hint =
+                session.Posing()
+                    ? "Posing: the pose is not saved. Record it with the level's button; Reset pose ends it"
+                    : "Drag a limb or a rope to pose the figure; Shift+drag moves what is under the pointer";
+            const ImVec2 size = ImGui::CalcTextSize(hint);
+            const ImVec2 at(viewX + 6, viewY + viewH - size.y - 10);
+            ImDrawList* draw = ImGui::GetWindowDrawList();
+            draw->AddRectFilled(ImVec2(at.x - 4, at.y - 3), ImVec2(at.x + size.x + 4, at.y + size.y + 3),
+                                IM_COL32(20, 20, 24, 190), 3.f);
+            draw->AddText(at, IM_COL32(240, 240, 240, 255), hint);
             if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
                 if (!shift && poser.Press(*session.GetScene(), *camera, screen)) {
                     session.BeginPose();
@@ -810,7 +819,9 @@ struct EditorApp::Impl {
         if (session.Playing()) {
             engine::Screen::SetSize(gameW, gameH);
             host.StepFrame();
-        } else if (session.Posing()) {
+        } else if (!session.Posing()) {
+            poser.Clear();  // the pose ended (undo, an edit of the hierarchy): its pins with it
+        } else {
             // Offscreen runs are scripted: their poses repeat frame for frame.
             poser.Step(window.IsOffscreen() ? 1.0 / 60.0 : std::clamp(elapsed, 0.0, 0.05));
         }

@@ -592,6 +592,8 @@ bool EditorSession::Save() {
         if (const engine::Status written = writer.Write(*asset); !written) {
             Log::Error("Editor: the asset {} could not be saved: {}", asset->Path(), written.error());
             ok = false;
+        } else {
+            Log::Info("Editor: saved {}", asset->Path());
         }
     }
     RefreshAssetsDirty();

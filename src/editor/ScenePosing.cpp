@@ -42,6 +42,20 @@ std::vector<T*> ActiveOfType(const engine::Scene& scene) {
 // The frame's cap on fixed steps, so a stalled frame does not run a burst.
 constexpr int kMaxFixedSteps = 5;
 
+// Drives `particle` of `rope` towards `target` (world) for the next fixed
+// step, as a finger on it would.
+void Pull(engine::Rope& rope, int particle, const engine::Vec3& target) {
+    if (!rope.IsBuilt() || !rope.IsParticleActive(particle) ||
+        static_cast<size_t>(particle) >= rope.Velocities().size())
+        return;
+    // Aimed in world space; the solver takes velocities in the space of the
+    // rope's parent.
+    const size_t i = static_cast<size_t>(particle);
+    const engine::Vec3 at = rope.ToWorld(engine::Vec3(rope.Positions()[i]));
+    const engine::Vec3 pull = rope.FromWorld(target) - rope.FromWorld(at);
+    rope.Velocities()[i] = engine::Vec4(pull * ScenePoser::kPullSpeed, 0.f);
+}
+
 }  // namespace
 
 engine::Entity* PoseGoalFor(const engine::Scene& scene, engine::Entity* picked) {
@@ -94,6 +108,8 @@ bool ScenePoser::Press(const engine::Scene& scene, engine::Camera& camera, engin
     }
     if (rope_) {
         target_ = PointInCameraPlane(camera, screenPoint, anchor_);
+        // The held particle replaces the rope's pin.
+        std::erase_if(pins_, [this](const Pin& pin) { return pin.rope.Get() == rope_.Get(); });
         return true;
     }
     engine::Entity* goal = PoseGoalFor(scene, PickEntity(scene, camera, screenPoint));
@@ -128,6 +144,8 @@ void ScenePoser::Drag(engine::Vec2 screenPoint) {
 }
 
 void ScenePoser::Release() {
+    if (rope_ && particle_ >= 0 && target_)
+        pins_.push_back({rope_, particle_, *target_});
     goal_ = nullptr;
     rope_ = nullptr;
     particle_ = -1;
@@ -136,6 +154,22 @@ void ScenePoser::Release() {
 
 bool ScenePoser::Holding() const {
     return static_cast<bool>(goal_) || (rope_ && particle_ >= 0);
+}
+
+int ScenePoser::PinCount() const {
+    int n = 0;
+    for (const Pin& pin : pins_)
+        n += pin.rope ? 1 : 0;
+    return n;
+}
+
+void ScenePoser::Clear() {
+    goal_ = nullptr;
+    rope_ = nullptr;
+    particle_ = -1;
+    target_.reset();
+    pins_.clear();
+    accumulator_ = 0;
 }
 
 engine::Entity* ScenePoser::HeldEntity() const {
@@ -154,16 +188,11 @@ void ScenePoser::Step(double dt) {
         int steps = 0;
         for (; accumulator_ >= fixed && steps < kMaxFixedSteps; ++steps) {
             accumulator_ -= fixed;
-            engine::Rope* rope = rope_.Get();
-            if (rope && target_ && rope->IsBuilt() && rope->IsParticleActive(particle_) &&
-                static_cast<size_t>(particle_) < rope->Velocities().size()) {
-                // Aimed in world space; the solver takes velocities in the
-                // space of the rope's parent.
-                const size_t i = static_cast<size_t>(particle_);
-                const engine::Vec3 at = rope->ToWorld(engine::Vec3(rope->Positions()[i]));
-                const engine::Vec3 pull = rope->FromWorld(*target_) - rope->FromWorld(at);
-                rope->Velocities()[i] = engine::Vec4(pull * kPullSpeed, 0.f);
-            }
+            if (engine::Rope* rope = rope_.Get(); rope && target_)
+                Pull(*rope, particle_, *target_);
+            for (const Pin& pin : pins_)
+                if (engine::Rope* rope = pin.rope.Get())
+                    Pull(*rope, pin.particle, pin.target);
             physics->FixedStep(fixed);
         }
         if (steps == kMaxFixedSteps)

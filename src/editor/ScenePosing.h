@@ -8,7 +8,11 @@
 //     press on screen (the nearest such particle of all ropes): while held,
 //     the particle is pulled towards the pointer at every physics step
 //     through the rope's written velocities, as a player's finger pulls it,
-//     and the bodies the rope holds follow through the physics;
+//     and the bodies the rope holds follow through the physics. Let go, the
+//     particle stays pinned where the pointer left it (one pin per rope; a
+//     new press on the rope moves it), so a pose built rope by rope holds
+//     while the designer records it: a hanging figure would otherwise swing
+//     back to its rest hang;
 //   - an IK goal: the goal entity of a limb of a FullBodyIK, anything below
 //     it (a limb's marker), or a bone of the limb's chain (upper, lower,
 //     end) or anything below one (the bone's mesh), picked as the scene view
@@ -28,6 +32,7 @@
 // scene's description (BeginPose). References are weak: a scene rebuilt
 // under a hold (undo, end of the pose) leaves nothing held.
 #include <optional>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -58,6 +63,10 @@ class ScenePoser {
     bool Holding() const;
     // The held goal's or rope's entity; null when nothing is held.
     engine::Entity* HeldEntity() const;
+    // Ropes pinned where they were let go.
+    int PinCount() const;
+    // Lets go of everything, pins too (the pose ended).
+    void Clear();
 
     // One editor frame of `dt` seconds of posing.
     void Step(double dt);
@@ -71,6 +80,12 @@ class ScenePoser {
     engine::Vec3 anchor_{0.f};            // a world point at the handle's depth
     std::optional<engine::Vec3> target_;  // where the pointer is, world
     double accumulator_ = 0;
+    struct Pin {
+        engine::Ref<engine::Rope> rope;
+        int particle = -1;
+        engine::Vec3 target{0.f};  // world
+    };
+    std::vector<Pin> pins_;
 };
 
 // The IK goal that a press on `picked` takes hold of (see above); null when

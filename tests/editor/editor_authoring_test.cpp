@@ -256,11 +256,13 @@ TEST_F(EditorAuthoringTest, SecondVersionPullingARopeMovesTheLimbAndRecordsOnlyT
     const int particle = rope->ActiveParticleCount() * 3 / 4;
     const Vec3 grabbed = rope->ToWorld(Vec3(rope->Positions()[static_cast<size_t>(particle)]));
     const Vec2 from = WindowPointOf(grabbed);
-    DragInWindow(from, from + Vec2(60, -70), 20, 40);
-    Frames(30);
+    DragInWindow(from, from + Vec2(60, -70), 20, 60);
     EXPECT_EQ(session.Selected(), rope->GetEntity());
     const Vec3 pulled = attach->GetTransform().Position();
     EXPECT_GT(glm::distance(pulled, hung), 0.15f) << "the limb followed its rope";
+    // Let go, the rope stays pinned: the pose holds for the recording.
+    Frames(120);
+    EXPECT_LT(glm::distance(attach->GetTransform().Position(), pulled), 0.05f);
     EXPECT_FALSE(session.Dirty());
 
     auto* manager = FindComponent<rope_v2::SaveAndReadManager>();

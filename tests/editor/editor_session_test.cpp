@@ -44,6 +44,7 @@ class EditorRecorder : public Behaviour {
   public:
     float speed = 1;
     int count = 0;
+    Color tint = Color::White();
     EditorPreset* preset = nullptr;
     void Record() { preset->poses.push_back(GetTransform().LocalPosition().x); }
     void Broken() {
@@ -54,6 +55,7 @@ class EditorRecorder : public Behaviour {
     static void Reflect(reflect::Registrar<EditorRecorder>& r) {
         r.Field("speed", &EditorRecorder::speed)
             .Field("count", &EditorRecorder::count)
+            .Field("tint", &EditorRecorder::tint)
             .Field("preset", &EditorRecorder::preset);
         r.Button("Record", &EditorRecorder::Record);
         r.Button("Broken", &EditorRecorder::Broken);
@@ -123,6 +125,22 @@ TEST_F(EditorSessionTest, AFieldEditUndoesRedoesAndSavesAsExactlyThatField) {
     // A value the field cannot take is refused and leaves no step.
     EXPECT_FALSE(session->SetField(*Recorder(), "count", "many"));
     EXPECT_EQ(session->UndoLabel(), "Set count");
+}
+
+// The colour picker hands over floats of 8-bit steps, which reach JSON as
+// doubles; the file gets them as content writes colours: four channels at
+// float precision.
+TEST_F(EditorSessionTest, AColourFromThePickerSavesAsContentWritesColours) {
+    const float picked[4] = {217 / 255.f, 154 / 255.f, 78 / 255.f, 1.f};
+    ASSERT_TRUE(
+        session->SetField(*Recorder(), "tint", json::array({picked[0], picked[1], picked[2], picked[3]})));
+    ASSERT_TRUE(session->Save());
+    const std::string text = ReadFile(root / "scenes/level.json").value();
+    EXPECT_NE(text.find(R"("tint": [0.8509804, 0.6039216, 0.30588236, 1])"), std::string::npos) << text;
+    // Loaded and saved again, the text stays.
+    ASSERT_TRUE(session->Open("scenes/level.json"));
+    ASSERT_TRUE(session->Save());
+    EXPECT_EQ(ReadFile(root / "scenes/level.json").value(), text);
 }
 
 TEST_F(EditorSessionTest, RotateAndScaleAreStepsSavedAsTheTransform) {
