@@ -565,6 +565,34 @@ struct EditorApp::Impl {
             if (ImGui::DragFloat3("scale", &s.x, 0.01f))
                 session.ScaleTo(e, s);
         }
+        // Every component's buttons first, as well as under the component: on
+        // a level's system entity the recording buttons would otherwise sit
+        // below a dozen components.
+        bool anyButtons = false;
+        for (const auto& c : e->Components())
+            for (const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().ClassOf(*c); info;
+                 info = info->Base())
+                anyButtons |= !info->buttons.empty();
+        if (anyButtons && ImGui::CollapsingHeader("Buttons", ImGuiTreeNodeFlags_DefaultOpen)) {
+            ImGui::PushID("buttons");  // apart from the same buttons under their components
+            for (const auto& c : e->Components()) {
+                const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().ClassOf(*c);
+                bool first = true;
+                ImGui::PushID(c.get());
+                for (const reflect::ClassInfo* level = info; level; level = level->Base()) {
+                    for (const reflect::ButtonInfo& button : level->buttons) {
+                        if (first)
+                            ImGui::TextDisabled("%s", info->name.c_str());
+                        first = false;
+                        ImGui::SameLine();
+                        if (ImGui::SmallButton(button.label.c_str()))
+                            session.RunButton(*c, button);
+                    }
+                }
+                ImGui::PopID();
+            }
+            ImGui::PopID();
+        }
         engine::Component* removed = nullptr;
         for (const auto& c : e->Components()) {
             if (c.get() == &t)

@@ -106,13 +106,34 @@ bool ScenePoser::Press(const engine::Scene& scene, engine::Camera& camera, engin
             }
         }
     }
+    engine::Entity* picked = rope_ ? nullptr : PickEntity(scene, camera, screenPoint);
+    // A press on a rope's drawing that missed its particles still means the
+    // rope, never a move of the rope's entity: its particle nearest the press.
+    if (engine::Rope* pickedRope = picked ? picked->GetComponent<engine::Rope>() : nullptr;
+        pickedRope && pickedRope->Enabled() && pickedRope->IsBuilt()) {
+        float nearest = std::numeric_limits<float>::max();
+        const std::vector<engine::Vec4>& positions = pickedRope->Positions();
+        for (int i = 0; i < static_cast<int>(positions.size()); ++i) {
+            if (!pickedRope->IsParticleActive(i))
+                continue;
+            const engine::Vec3 world = pickedRope->ToWorld(engine::Vec3(positions[static_cast<size_t>(i)]));
+            const engine::Vec3 onScreen = camera.WorldToScreenPoint(world);
+            const float distance = glm::length(engine::Vec2(onScreen) - screenPoint);
+            if (onScreen.z > 0.f && distance < nearest) {
+                nearest = distance;
+                rope_ = pickedRope;
+                particle_ = i;
+                anchor_ = world;
+            }
+        }
+    }
     if (rope_) {
         target_ = PointInCameraPlane(camera, screenPoint, anchor_);
         // The held particle replaces the rope's pin.
         std::erase_if(pins_, [this](const Pin& pin) { return pin.rope.Get() == rope_.Get(); });
         return true;
     }
-    engine::Entity* goal = PoseGoalFor(scene, PickEntity(scene, camera, screenPoint));
+    engine::Entity* goal = PoseGoalFor(scene, picked);
     if (!goal)
         return false;
     const engine::Vec3 at = goal->GetTransform().Position();

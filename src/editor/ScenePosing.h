@@ -12,7 +12,8 @@
 //     particle stays pinned where the pointer left it (one pin per rope; a
 //     new press on the rope moves it), so a pose built rope by rope holds
 //     while the designer records it: a hanging figure would otherwise swing
-//     back to its rest hang;
+//     back to its rest hang. A press on a rope's drawing farther from its
+//     particles takes the rope too, at its particle nearest the press;
 //   - an IK goal: the goal entity of a limb of a FullBodyIK, anything below
 //     it (a limb's marker), or a bone of the limb's chain (upper, lower,
 //     end) or anything below one (the bone's mesh), picked as the scene view
@@ -49,7 +50,7 @@ namespace editor {
 class ScenePoser {
   public:
     // Screen pixels around a press within which a rope particle is taken.
-    static constexpr float kGrabRadius = 18.f;
+    static constexpr float kGrabRadius = 24.f;
     // Per second: a held particle's velocity is its offset to the pointer
     // times this.
     static constexpr float kPullSpeed = 10.f;
