@@ -46,7 +46,7 @@ void EditorSession::Adopt(const std::string& path) {
     cursor_ = 0;
     selection_.clear();
     saved_ = Describe();
-    RefreshAssetsDirty();
+    RefreshDirty();
 }
 
 engine::Scene* EditorSession::GetScene() const {
@@ -96,9 +96,10 @@ void EditorSession::PutAssets(const std::map<std::string, json>& fields) {
     }
 }
 
-void EditorSession::RefreshAssetsDirty() {
+void EditorSession::RefreshDirty() {
     content::AssetWriter writer(library_);
     assetsDirty_ = !writer.ChangedAssets().empty();
+    sceneDirty_ = Authored() != saved_;
 }
 
 std::vector<int> EditorSession::PathOf(Entity* entity) const {
@@ -291,7 +292,7 @@ bool EditorSession::Change(const std::string& label, Shape shape, const std::fun
                 gestureStep_ = cursor_ - 1;
         }
     }
-    RefreshAssetsDirty();
+    RefreshDirty();
     return true;
 }
 
@@ -529,7 +530,7 @@ bool EditorSession::Undo() {
     PutAssets(step.assetsBefore);
     selection_ = step.selectionBefore;
     --cursor_;
-    RefreshAssetsDirty();
+    RefreshDirty();
     return true;
 }
 
@@ -545,7 +546,7 @@ bool EditorSession::Redo() {
     PutAssets(step.assetsAfter);
     selection_ = step.selectionAfter;
     ++cursor_;
-    RefreshAssetsDirty();
+    RefreshDirty();
     return true;
 }
 
@@ -568,7 +569,7 @@ void EditorSession::Stop() {
         Log::Error("Editor: the scene could not be put back as it was before play");
     PutAssets(playAssets_);
     selection_ = selection;
-    RefreshAssetsDirty();
+    RefreshDirty();
 }
 
 bool EditorSession::Save() {
@@ -596,7 +597,7 @@ bool EditorSession::Save() {
             Log::Info("Editor: saved {}", asset->Path());
         }
     }
-    RefreshAssetsDirty();
+    RefreshDirty();
     if (ok)
         Log::Info("Editor: saved {}", scenePath_);
     return ok;

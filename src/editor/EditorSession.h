@@ -131,7 +131,7 @@ class EditorSession {
 
     // Unsaved changes: the scene differs from what was last opened or saved,
     // or an asset was changed by an edit and not yet written.
-    bool Dirty() const { return playing_ ? dirtyBeforePlay_ : Authored() != saved_ || assetsDirty_; }
+    bool Dirty() const { return playing_ ? dirtyBeforePlay_ : sceneDirty_ || assetsDirty_; }
     // Writes the scene and every changed asset; false when any write failed
     // (logged; what failed stays unsaved).
     bool Save();
@@ -156,7 +156,9 @@ class EditorSession {
     std::map<std::string, nlohmann::json> AssetFields() const;
     bool Rebuild(const nlohmann::json& description);
     void PutAssets(const std::map<std::string, nlohmann::json>& fields);
-    void RefreshAssetsDirty();
+    // Edit mode changes the scene through the session alone, so what is
+    // unsaved is worked out after each change, not at every frame's ask.
+    void RefreshDirty();
     std::vector<int> PathOf(engine::Entity* entity) const;
     engine::Entity* Find(const std::vector<int>& path) const;
 
@@ -168,6 +170,7 @@ class EditorSession {
     size_t cursor_ = 0;         // steps before it are done
     nlohmann::json saved_;      // the scene as last opened or saved
     bool assetsDirty_ = false;  // refreshed after every step, undo, redo and save
+    bool sceneDirty_ = false;   // likewise
     bool dirtyBeforePlay_ = false;
     bool playing_ = false;
     nlohmann::json playScene_;
