@@ -27,7 +27,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/reflect/Reflect.h"
-#include "support/CountingAllocator.h"
 
 namespace scene_bench {
 
@@ -120,22 +119,6 @@ const std::filesystem::path& ContentRoot() {
     return root;
 }
 
-// Allocations made inside the timed part of each iteration, on average: a
-// figure that, unlike the times, does not move with the machine's load.
-class AllocationTally {
-  public:
-    void Start() { before_ = limber_support::AllocationCount(); }
-    void Stop() { total_ += limber_support::AllocationCount() - before_; }
-    void Report(benchmark::State& state) const {
-        state.counters["allocs"] =
-            benchmark::Counter(static_cast<double>(total_), benchmark::Counter::kAvgIterations);
-    }
-
-  private:
-    long before_ = 0;
-    long total_ = 0;
-};
-
 struct Session {
     engine::EngineContext engine_;
     engine::Runtime& runtime = engine_.GetRuntime();
@@ -153,11 +136,8 @@ std::string SceneText() {
 
 // Reading and parsing the file as every first load does.
 void BM_ParseSceneJson(benchmark::State& state) {
-    AllocationTally allocations;
     for (auto _ : state) {
-        allocations.Start();
         engine::Result<json> document = engine::content::ReadContentJson(ContentRoot(), "scenes/big.json");
-        allocations.Stop();
         if (!document) {
             state.SkipWithError(document.error().c_str());
             break;
@@ -168,7 +148,6 @@ void BM_ParseSceneJson(benchmark::State& state) {
         document = json();
         state.ResumeTiming();
     }
-    allocations.Report(state);
     state.SetLabel(std::to_string(std::filesystem::file_size(ContentRoot() / "scenes" / "big.json") / 1024) +
                    " KiB");
 }
@@ -177,20 +156,16 @@ BENCHMARK(BM_ParseSceneJson)->Unit(benchmark::kMillisecond);
 // Baseline: the same file read and parsed by the JSON library's own parser.
 void BM_ParseSceneJsonLibraryParser(benchmark::State& state) {
     const auto path = ContentRoot() / "scenes" / "big.json";
-    AllocationTally allocations;
     for (auto _ : state) {
-        allocations.Start();
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         json document = json::parse(text.str());
-        allocations.Stop();
         benchmark::DoNotOptimize(document);
         state.PauseTiming();
         document = json();
         state.ResumeTiming();
     }
-    allocations.Report(state);
 }
 BENCHMARK(BM_ParseSceneJsonLibraryParser)->Unit(benchmark::kMillisecond);
 
@@ -242,19 +217,16 @@ BENCHMARK(BM_LoadSceneInto)->Unit(benchmark::kMillisecond);
 // The first load of a scene in a run: read, parse, build, read every field,
 // run the creation hooks.
 void BM_FirstSceneLoad(benchmark::State& state) {
-    AllocationTally allocations;
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<Session>();
         state.ResumeTiming();
-        allocations.Start();
         engine::Scene scene("big", "scenes/big.json", 0);
         engine::Status loaded;
         {
             engine::Runtime::ActivationBatch batch(session->runtime);
             loaded = session->library.LoadSceneInto("scenes/big.json", scene);
         }
-        allocations.Stop();
         state.PauseTiming();
         if (!loaded) {
             state.SkipWithError(loaded.error().c_str());
@@ -264,7 +236,6 @@ void BM_FirstSceneLoad(benchmark::State& state) {
         session.reset();
         state.ResumeTiming();
     }
-    allocations.Report(state);
 }
 BENCHMARK(BM_FirstSceneLoad)->Unit(benchmark::kMillisecond);
 
@@ -273,16 +244,13 @@ BENCHMARK(BM_FirstSceneLoad)->Unit(benchmark::kMillisecond);
 void BM_BuildFromParsedJson(benchmark::State& state) {
     Session session;
     const json document = json::parse(SceneText());
-    AllocationTally allocations;
     for (auto _ : state) {
-        allocations.Start();
         engine::Scene scene("big", "scenes/big.json", 0);
         engine::Status loaded;
         {
             engine::Runtime::ActivationBatch batch(session.runtime);
             loaded = session.library.LoadSceneFromJson(document, "scenes/big.json", scene);
         }
-        allocations.Stop();
         if (!loaded) {
             state.SkipWithError(loaded.error().c_str());
             break;
@@ -294,7 +262,6 @@ void BM_BuildFromParsedJson(benchmark::State& state) {
         session.runtime.Step(1.0 / 60);
         state.ResumeTiming();
     }
-    allocations.Report(state);
 }
 BENCHMARK(BM_BuildFromParsedJson)->Unit(benchmark::kMillisecond);
 

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-
 #include "engine/content/ContentTokenizer.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/JsonError.h"
@@ -91,6 +90,75 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
+// Whether the magnitude of the (nonzero) number `t` is below 1, from
+// its digits and exponent alone: out of range below 1 is underflow.
+bool BelowOne(std::string_view t) {
+    std::size_t i = t.front() == '-' ? 1 : 0;
+    bool seen = false, fraction = false;
+    long integerDigits = 0, leadingFractionZeros = 0;
+    for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+        if (t[i] == '.') {
+            fraction = true;
+        } else if (!seen && t[i] == '0') {
+            if (fraction)
+                ++leadingFractionZeros;
+        } else if (!seen) {
+            seen = true;
+            if (!fraction)
+                integerDigits = 1;
+        } else if (!fraction) {
+            ++integerDigits;
+        }
+    }
+    // The decimal exponent of the first nonzero digit, before the 'e'.
+    const long scale = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
+    long exponent = 0;
+    bool negative = false;
+    if (i < t.size()) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            negative = t[i++] == '-';
+        for (; i < t.size(); ++i)
+            exponent = std::min(exponent * 10 + (t[i] - '0'), 1'000'000L);
+    }
+    return scale + (negative ? -exponent : exponent) < 0;
+}
+
+// JSON numbers as the library itself reads them: integers without a sign
+// are unsigned, with one signed, and either falls back to a float when
+// it does not fit 64 bits. Floats are rounded correctly; one beyond the
+// range of a double is a fault, one too small for it is zero.
+bool ToNumber(std::string_view t, json& out) {
+    const char* first = t.data();
+    const char* last = first + t.size();
+    if (t.find_first_of(".eE") == std::string_view::npos) {
+        if (t.front() == '-') {
+            json::number_integer_t v = 0;
+            if (std::from_chars(first, last, v).ec == std::errc()) {
+                out = v;
+                return true;
+            }
+        } else {
+            json::number_unsigned_t v = 0;
+            if (std::from_chars(first, last, v).ec == std::errc()) {
+                out = v;
+                return true;
+            }
+        }
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec == std::errc::result_out_of_range) {
+        if (!BelowOne(t))
+            return false;
+        v = t.front() == '-' ? -0.0 : 0.0;
+    } else if (ec != std::errc() || end != last) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
 // Builds the document from the tokenizer's events and keeps where it stands
 // (the JSON path of the value being read), so that a failure can say where
 // it happened in the terms every other content error uses. The document is
@@ -132,8 +200,11 @@ class DocumentBuilder {
         if (!IsUtf8(std::string_view(text, length)))
             return Stop(Failure::BadText);
         Level& top = levels_.back();
-        auto [slot, added] = top.object->emplace(std::string(text, length), json());
-        if (!added) {
+        // Files the engine writes have their keys sorted, so the place after
+        // the last key is tried first; a key given twice adds nothing.
+        const std::size_t before = top.object->size();
+        const auto slot = top.object->emplace_hint(top.object->end(), std::string(text, length), json());
+        if (top.object->size() == before) {
             duplicate_.assign(text, length);
             return Stop(Failure::DuplicateKey);
         }
@@ -164,74 +235,6 @@ class DocumentBuilder {
         std::size_t first = 0;  // an array's first element in elements_
         std::size_t count = 0;  // elements of an array so far
     };
-
-    // JSON numbers as the library itself reads them: integers without a sign
-    // are unsigned, with one signed, and either falls back to a float when
-    // it does not fit 64 bits. Floats are rounded correctly; one beyond the
-    // range of a double is a fault, one too small for it is zero.
-    static bool ToNumber(std::string_view t, json& out) {
-        const char* first = t.data();
-        const char* last = first + t.size();
-        if (t.find_first_of(".eE") == std::string_view::npos) {
-            if (t.front() == '-') {
-                json::number_integer_t v = 0;
-                if (std::from_chars(first, last, v).ec == std::errc()) {
-                    out = v;
-                    return true;
-                }
-            } else {
-                json::number_unsigned_t v = 0;
-                if (std::from_chars(first, last, v).ec == std::errc()) {
-                    out = v;
-                    return true;
-                }
-            }
-        }
-        double v = 0;
-        const auto [end, ec] = std::from_chars(first, last, v);
-        if (ec == std::errc::result_out_of_range) {
-            if (!BelowOne(t))
-                return false;
-            v = t.front() == '-' ? -0.0 : 0.0;
-        } else if (ec != std::errc() || end != last) {
-            return false;
-        }
-        out = v;
-        return true;
-    }
-    // Whether the magnitude of the (nonzero) number `t` is below 1, from
-    // its digits and exponent alone: out of range below 1 is underflow.
-    static bool BelowOne(std::string_view t) {
-        std::size_t i = t.front() == '-' ? 1 : 0;
-        long scale = 0;  // decimal exponent of the first nonzero digit, before the 'e'
-        bool seen = false, fraction = false;
-        long integerDigits = 0, leadingFractionZeros = 0;
-        for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
-            if (t[i] == '.') {
-                fraction = true;
-            } else if (!seen && t[i] == '0') {
-                if (fraction)
-                    ++leadingFractionZeros;
-            } else if (!seen) {
-                seen = true;
-                if (!fraction)
-                    integerDigits = 1;
-            } else if (!fraction) {
-                ++integerDigits;
-            }
-        }
-        scale = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
-        long exponent = 0;
-        bool negative = false;
-        if (i < t.size()) {
-            ++i;
-            if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-                negative = t[i++] == '-';
-            for (; i < t.size(); ++i)
-                exponent = std::min(exponent * 10 + (t[i] - '0'), 1'000'000L);
-        }
-        return scale + (negative ? -exponent : exponent) < 0;
-    }
 
     bool Put(json&& v) {
         if (levels_.empty()) {
@@ -367,10 +370,14 @@ std::string WhatIsAt(std::string_view text, std::size_t offset) {
     if (text[offset] == '\0')
         return "a NUL byte";
     std::size_t end = offset + 1;
-    while (end < text.size() && end - offset < 24 && !std::strchr(" \t\r\n,:[]{}\"", text[end]))
+    // A control character or a mark of the syntax is quoted alone: it is
+    // what stands wrong there.
+    const bool alone =
+        static_cast<unsigned char>(text[offset]) < 0x20 || std::strchr(",:[]{}\"", text[offset]);
+    while (!alone && end < text.size() && end - offset < 24 && !std::strchr(" \t\r\n,:[]{}\"", text[end]))
         ++end;
-    std::string quoted =
-        json(std::string(text.substr(offset, end - offset))).dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string quoted = json(std::string(text.substr(offset, end - offset)))
+                             .dump(-1, ' ', false, json::error_handler_t::replace);
     return "'" + quoted.substr(1, quoted.size() - 2) + (end - offset >= 24 ? "...'" : "'");
 }
 
@@ -461,30 +468,15 @@ std::string SyntaxFault(rapidjson::ParseErrorCode code, std::string_view text, s
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// `text` must be followed by a NUL byte (a std::string is): the tokenizer
-// reads up to it.
-Result<json> ParseTerminated(const std::string& text, const std::string& path) {
-    // A byte order mark is allowed and skipped, as the library allows it.
-    const std::size_t skip = std::string_view(text).substr(0, 3) == kByteOrderMark ? 3 : 0;
-    json root;
-    DocumentBuilder builder(root);
-    rapidjson::StringStream stream(text.c_str() + skip);
-    rapidjson::Reader reader;
-    const rapidjson::ParseResult result = reader.Parse<ContentTokenizerFlags>(stream, builder);
-    std::size_t offset = skip + (result ? stream.Tell() : result.Offset());
-    rapidjson::ParseErrorCode code = result.Code();
-    if (result) {
-        // The tokenizer takes a NUL byte for the end; one inside the text
-        // is a fault like any other stray byte.
-        if (offset == text.size())
-            return root;
-        code = rapidjson::kParseErrorDocumentRootNotSingular;
-    }
+// The message for a parse of `text` that stopped at `offset` with `code`.
+Error Fault(const std::string& text, const std::string& path, DocumentBuilder& builder,
+            rapidjson::ParseErrorCode code, std::size_t offset) {
     if (code != rapidjson::kParseErrorTermination)
         builder.NoteSyntaxError();
     // The tokenizer's own range check stops at the number's first byte; its
     // text then says what it was, as for one the builder refused.
-    const Failure failure = code == rapidjson::kParseErrorNumberTooBig ? Failure::OutOfRange : builder.failure();
+    const Failure failure =
+        code == rapidjson::kParseErrorNumberTooBig ? Failure::OutOfRange : builder.failure();
     const std::string where = builder.path().empty() ? std::string() : builder.path() + ": ";
     switch (failure) {
         case Failure::OutOfRange: {
@@ -494,19 +486,77 @@ Result<json> ParseTerminated(const std::string& text, const std::string& path) {
                              LineAndColumn(text, end));
         }
         case Failure::DuplicateKey:
-            return MakeError("{}: {}: expected each key once in an object, got it twice", path, builder.path());
+            return MakeError("{}: {}: expected each key once in an object, got it twice", path,
+                             builder.path());
         case Failure::TooDeep:
             return MakeError("{}: {}expected at most {} levels of nested arrays and objects", path, where,
                              ContentJsonMaxNesting);
         case Failure::BadText: {
             const auto [at, fault] = FindBadText(text, offset);
-            return MakeError("{}: invalid JSON: parse error at {}: {}{}", path, LineAndColumn(text, at + 1), fault,
-                             builder.path().empty() ? "" : " (in " + builder.path() + ")");
+            return MakeError("{}: invalid JSON: parse error at {}: {}{}", path, LineAndColumn(text, at + 1),
+                             fault, builder.path().empty() ? "" : " (in " + builder.path() + ")");
         }
         default:
-            return MakeError("{}: invalid JSON: parse error at {}: {}{}", path, LineAndColumn(text, offset + 1),
-                             SyntaxFault(code, text, offset),
+            return MakeError("{}: invalid JSON: parse error at {}: {}{}", path,
+                             LineAndColumn(text, offset + 1), SyntaxFault(code, text, offset),
                              builder.path().empty() ? "" : " (in " + builder.path() + ")");
+    }
+}
+
+// The tokenizer refuses some numbers that are in range (a zero with an
+// exponent above 308, an integer of over 300 digits just below the largest
+// double). Such a number at `offset` of `text` is written over with the same
+// value in a form it takes (no longer, padded with spaces); false when the
+// number really is out of range.
+bool RewriteInRange(std::string& text, std::size_t offset) {
+    const std::size_t end = NumberEnd(text, offset);
+    json value;
+    if (end == offset || !ToNumber(std::string_view(text).substr(offset, end - offset), value) ||
+        !value.is_number_float())
+        return false;
+    char form[40];
+    const auto written = std::to_chars(form, form + sizeof form, value.get<double>());
+    if (written.ec != std::errc())
+        return false;
+    std::string replacement(form, written.ptr);
+    if (replacement.find_first_of(".e") == std::string::npos)
+        replacement += ".0";  // still a float
+    if (replacement.size() > end - offset)
+        return false;
+    replacement.resize(end - offset, ' ');
+    text.replace(offset, end - offset, replacement);
+    return true;
+}
+
+// `text` must be followed by a NUL byte (a std::string is): the tokenizer
+// reads up to it.
+Result<json> ParseTerminated(const std::string& text, const std::string& path) {
+    // A byte order mark is allowed and skipped, as the library allows it.
+    const std::size_t skip = std::string_view(text).substr(0, 3) == kByteOrderMark ? 3 : 0;
+    std::string rewritten;  // the text with numbers rewritten, once one is
+    for (;;) {
+        const std::string& source = rewritten.empty() ? text : rewritten;
+        json root;
+        DocumentBuilder builder(root);
+        rapidjson::StringStream stream(source.c_str() + skip);
+        rapidjson::Reader reader;
+        const rapidjson::ParseResult result = reader.Parse<ContentTokenizerFlags>(stream, builder);
+        const std::size_t offset = skip + (result ? stream.Tell() : result.Offset());
+        rapidjson::ParseErrorCode code = result.Code();
+        if (result) {
+            // The tokenizer takes a NUL byte for the end; one inside the
+            // text is a fault like any other stray byte.
+            if (offset == text.size())
+                return root;
+            code = rapidjson::kParseErrorDocumentRootNotSingular;
+        }
+        if (code == rapidjson::kParseErrorNumberTooBig) {
+            if (rewritten.empty())
+                rewritten = text;
+            if (RewriteInRange(rewritten, offset))
+                continue;
+        }
+        return Fault(text, path, builder, code, offset);
     }
 }
 

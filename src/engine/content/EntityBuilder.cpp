@@ -32,7 +32,8 @@ const std::string& Index(size_t i) {
 // key). False when the node also has a key outside `keys`: the caller then
 // lets CheckKeys word the fault.
 template <size_t N>
-bool Collect(const json& node, const std::array<std::string_view, N>& keys, std::array<const json*, N>& found) {
+bool Collect(const json& node, const std::array<std::string_view, N>& keys,
+             std::array<const json*, N>& found) {
     found.fill(nullptr);
     bool known = true;
     for (const auto& [key, value] : node.get_ref<const json::object_t&>()) {
@@ -48,9 +49,20 @@ bool Collect(const json& node, const std::array<std::string_view, N>& keys, std:
 }
 
 // The keys an entity or a template placement may have, by index.
-enum EntityKey : size_t { kId, kName, kActive, kTag, kLayer, kTransform, kComponents, kChildren, kTemplate, kOverrides };
-constexpr std::array<std::string_view, 10> kEntityKeys = {"id",         "name",     "active",   "tag",      "layer",
-                                                          "transform",  "components", "children", "template", "overrides"};
+enum EntityKey : size_t {
+    kId,
+    kName,
+    kActive,
+    kTag,
+    kLayer,
+    kTransform,
+    kComponents,
+    kChildren,
+    kTemplate,
+    kOverrides
+};
+constexpr std::array<std::string_view, 10> kEntityKeys = {
+    "id", "name", "active", "tag", "layer", "transform", "components", "children", "template", "overrides"};
 
 enum ComponentKey : size_t { kType, kEnabled, kFields };
 constexpr std::array<std::string_view, 3> kComponentKeys = {"type", "enabled", "fields"};
@@ -195,7 +207,8 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
     return entity;
 }
 
-Entity* EntityBuilder::PlaceTemplate(const EntityMembers& m, IdScope& scope, Scene& scene, Transform* parent) {
+Entity* EntityBuilder::PlaceTemplate(const EntityMembers& m, IdScope& scope, Scene& scene,
+                                     Transform* parent) {
     EntityTemplate* tmpl = nullptr;
     {
         PathScope s(reader_, "template");

@@ -62,7 +62,8 @@ class FieldReader final : public reflect::LoadContext {
     std::string CurrentPath() const;
     bool Report(const std::string& expected, bool quoteValue);
     bool ResolveEntity(const nlohmann::json& id, const nlohmann::json* component,
-                       const std::function<bool(const Object&)>& isA, const std::string& typeName, Object*& out);
+                       const std::function<bool(const Object&)>& isA, const std::string& typeName,
+                       Object*& out);
     Entity* FindId(const std::string& id) const;
 
     ContentLibrary& library_;
