@@ -72,16 +72,11 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t i) {
 bool IsUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
-        // Content is mostly ASCII: eight bytes at a time while it is.
-        while (i + 8 <= s.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, s.data() + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            i += 8;
+        // Content is mostly ASCII, and its strings short.
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
         }
-        if (i >= s.size())
-            break;
         const std::size_t n = Utf8SequenceAt(s, i);
         if (n == 0)
             return false;
@@ -131,7 +126,9 @@ bool BelowOne(std::string_view t) {
 bool ToNumber(std::string_view t, json& out) {
     const char* first = t.data();
     const char* last = first + t.size();
-    if (t.find_first_of(".eE") == std::string_view::npos) {
+    const bool integer =
+        std::none_of(t.begin(), t.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; });
+    if (integer) {
         if (t.front() == '-') {
             json::number_integer_t v = 0;
             if (std::from_chars(first, last, v).ec == std::errc()) {

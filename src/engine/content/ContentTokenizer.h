@@ -4,18 +4,9 @@
 // inline functions would differ. Only the reader (and a benchmark of it)
 // includes this; the rest of the engine sees the documents it makes.
 
-// The tokenizer's vector scans read whole aligned 16-byte blocks, past the
-// end of the text within the block: safe, but not to an address sanitizer.
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
-#if defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-#define RAPIDJSON_SSE2
-#endif
-#else
-#define RAPIDJSON_SSE2
-#endif
-#endif
-
+// Its vector scans (RAPIDJSON_SSE2, RAPIDJSON_SSE42) stay off: on content,
+// whose gaps between tokens and whose strings are short, they measured slower
+// than the plain loops, and they read past the end of the text.
 #include <rapidjson/error/error.h>
 #include <rapidjson/reader.h>
 
