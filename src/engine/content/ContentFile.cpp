@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -123,7 +124,9 @@ bool BelowOne(std::string_view t) {
 // are unsigned, with one signed, and either falls back to a float when
 // it does not fit 64 bits. Floats are rounded correctly; one beyond the
 // range of a double is a fault, one too small for it is zero.
-bool ToNumber(std::string_view t, json& out) {
+// `emit` gets the value as the number type the library would give it.
+template <typename Emit>
+bool ToNumber(std::string_view t, Emit&& emit) {
     const char* first = t.data();
     const char* last = first + t.size();
     const bool integer =
@@ -131,16 +134,12 @@ bool ToNumber(std::string_view t, json& out) {
     if (integer) {
         if (t.front() == '-') {
             json::number_integer_t v = 0;
-            if (std::from_chars(first, last, v).ec == std::errc()) {
-                out = v;
-                return true;
-            }
+            if (std::from_chars(first, last, v).ec == std::errc())
+                return emit(v);
         } else {
             json::number_unsigned_t v = 0;
-            if (std::from_chars(first, last, v).ec == std::errc()) {
-                out = v;
-                return true;
-            }
+            if (std::from_chars(first, last, v).ec == std::errc())
+                return emit(v);
         }
     }
     double v = 0;
@@ -152,8 +151,7 @@ bool ToNumber(std::string_view t, json& out) {
     } else if (ec != std::errc() || end != last) {
         return false;
     }
-    out = v;
-    return true;
+    return emit(v);
 }
 
 // Builds the document from the tokenizer's events and keeps where it stands
@@ -174,24 +172,23 @@ class DocumentBuilder {
         elements_.reserve(256);
     }
 
-    bool Null() { return Put(json(nullptr)); }
-    bool Bool(bool v) { return Put(json(v)); }
+    bool Null() { return Put(nullptr); }
+    bool Bool(bool v) { return Put(v); }
     // Numbers arrive as text (RawNumber); these complete the interface.
-    bool Int(int v) { return Put(json(static_cast<json::number_integer_t>(v))); }
-    bool Int64(std::int64_t v) { return Put(json(static_cast<json::number_integer_t>(v))); }
-    bool Uint(unsigned v) { return Put(json(static_cast<json::number_unsigned_t>(v))); }
-    bool Uint64(std::uint64_t v) { return Put(json(static_cast<json::number_unsigned_t>(v))); }
-    bool Double(double v) { return Put(json(v)); }
+    bool Int(int v) { return Put(static_cast<json::number_integer_t>(v)); }
+    bool Int64(std::int64_t v) { return Put(static_cast<json::number_integer_t>(v)); }
+    bool Uint(unsigned v) { return Put(static_cast<json::number_unsigned_t>(v)); }
+    bool Uint64(std::uint64_t v) { return Put(static_cast<json::number_unsigned_t>(v)); }
+    bool Double(double v) { return Put(v); }
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-        json number;
-        if (!ToNumber(std::string_view(text, length), number))
+        if (!ToNumber(std::string_view(text, length), [this](auto v) { return Put(v); }))
             return Stop(Failure::OutOfRange);
-        return Put(std::move(number));
+        return true;
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         if (!IsUtf8(std::string_view(text, length)))
             return Stop(Failure::BadText);
-        return Put(json(std::string(text, length)));
+        return Put(json::string_t(text, length));
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         if (!IsUtf8(std::string_view(text, length)))
@@ -233,17 +230,19 @@ class DocumentBuilder {
         std::size_t count = 0;  // elements of an array so far
     };
 
-    bool Put(json&& v) {
+    // The value is made where it goes, with no document in between.
+    template <typename V>
+    bool Put(V&& v) {
         if (levels_.empty()) {
-            root_ = std::move(v);
+            root_ = json(std::forward<V>(v));
             return true;
         }
         Level& top = levels_.back();
         if (top.array) {
-            elements_.push_back(std::move(v));
+            elements_.emplace_back(std::forward<V>(v));
             ++top.count;
         } else {
-            top.member->second = std::move(v);
+            top.member->second = json(std::forward<V>(v));
         }
         return true;
     }
@@ -507,12 +506,15 @@ Error Fault(const std::string& text, const std::string& path, DocumentBuilder& b
 // number really is out of range.
 bool RewriteInRange(std::string& text, std::size_t offset) {
     const std::size_t end = NumberEnd(text, offset);
-    json value;
-    if (end == offset || !ToNumber(std::string_view(text).substr(offset, end - offset), value) ||
-        !value.is_number_float())
+    double value = 0;
+    const auto isFloat = [&value](auto v) {
+        value = static_cast<double>(v);
+        return std::is_same_v<decltype(v), double>;
+    };
+    if (end == offset || !ToNumber(std::string_view(text).substr(offset, end - offset), isFloat))
         return false;
     char form[40];
-    const auto written = std::to_chars(form, form + sizeof form, value.get<double>());
+    const auto written = std::to_chars(form, form + sizeof form, value);
     if (written.ec != std::errc())
         return false;
     std::string replacement(form, written.ptr);
