@@ -175,8 +175,10 @@ BENCHMARK(BM_ParseSceneJsonLibraryParser)->Unit(benchmark::kMillisecond);
 void BM_TokenizeSceneJson(benchmark::State& state) {
     const std::string text = SceneText();
     for (auto _ : state) {
+        // In place, in a copy of the text, as the reader does.
+        std::string buffer = text;
         rapidjson::BaseReaderHandler<> nothing;
-        rapidjson::StringStream stream(text.c_str());
+        rapidjson::InsituStringStream stream(buffer.data());
         rapidjson::Reader reader;
         const bool parsed = reader.Parse<engine::content::ContentTokenizerFlags>(stream, nothing);
         if (!parsed) {

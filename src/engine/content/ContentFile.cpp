@@ -465,7 +465,7 @@ std::string SyntaxFault(rapidjson::ParseErrorCode code, std::string_view text, s
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The message for a parse of `text` that stopped at `offset` with `code`.
-Error Fault(const std::string& text, const std::string& path, DocumentBuilder& builder,
+Error Fault(std::string_view text, const std::string& path, DocumentBuilder& builder,
             rapidjson::ParseErrorCode code, std::size_t offset) {
     if (code != rapidjson::kParseErrorTermination)
         builder.NoteSyntaxError();
@@ -478,8 +478,7 @@ Error Fault(const std::string& text, const std::string& path, DocumentBuilder& b
         case Failure::OutOfRange: {
             const std::size_t end = NumberEnd(text, offset);
             return MakeError("{}: {}expected a number within the range of a 64-bit float, got {} ({})", path,
-                             where, Excerpt(std::string_view(text).substr(offset, end - offset), 40),
-                             LineAndColumn(text, end));
+                             where, Excerpt(text.substr(offset, end - offset), 40), LineAndColumn(text, end));
         }
         case Failure::DuplicateKey:
             return MakeError("{}: {}: expected each key once in an object, got it twice", path,
@@ -527,17 +526,19 @@ bool RewriteInRange(std::string& text, std::size_t offset) {
     return true;
 }
 
-// `text` must be followed by a NUL byte (a std::string is): the tokenizer
-// reads up to it.
-Result<json> ParseTerminated(const std::string& text, const std::string& path) {
+Result<json> Parse(std::string_view text, const std::string& path) {
     // A byte order mark is allowed and skipped, as the library allows it.
-    const std::size_t skip = std::string_view(text).substr(0, 3) == kByteOrderMark ? 3 : 0;
+    const std::size_t skip = text.substr(0, 3) == kByteOrderMark ? 3 : 0;
     std::string rewritten;  // the text with numbers rewritten, once one is
     for (;;) {
-        const std::string& source = rewritten.empty() ? text : rewritten;
+        // Tokenized in place, in a copy: strings are decoded over their own
+        // text, so the tokenizer keeps no copy of them (and `text` stays as
+        // it was, for messages). The copy ends with the NUL byte the
+        // tokenizer stops at.
+        std::string buffer(rewritten.empty() ? text : std::string_view(rewritten));
         json root;
         DocumentBuilder builder(root);
-        rapidjson::StringStream stream(source.c_str() + skip);
+        rapidjson::InsituStringStream stream(buffer.data() + skip);
         rapidjson::Reader reader;
         const rapidjson::ParseResult result = reader.Parse<ContentTokenizerFlags>(stream, builder);
         const std::size_t offset = skip + (result ? stream.Tell() : result.Offset());
@@ -562,7 +563,7 @@ Result<json> ParseTerminated(const std::string& text, const std::string& path) {
 }  // namespace
 
 Result<nlohmann::json> ParseContentJson(std::string_view text, const std::string& path) {
-    return ParseTerminated(std::string(text), path);
+    return Parse(text, path);
 }
 
 Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const std::string& path) {
@@ -590,7 +591,7 @@ Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const 
     const Result<std::string> text = ReadFile(real);
     if (!text)
         return MakeError("{}: the file at {} could not be read", path, full.string());
-    return ParseTerminated(*text, path);
+    return Parse(*text, path);
 }
 
 std::string ShortJson(const nlohmann::json& value) {

@@ -12,8 +12,11 @@
 
 namespace engine::content {
 
-// How the reader tokenizes: numbers come as their text, which the reader
-// converts itself, so they are rounded as the JSON library rounds them.
-inline constexpr unsigned ContentTokenizerFlags = rapidjson::kParseNumbersAsStringsFlag;
+// How the reader tokenizes: in place (strings are decoded over their own
+// text, so the tokenizer needs no buffer of its own), and numbers come as
+// their text, which the reader converts itself, so they are rounded as the
+// JSON library rounds them.
+inline constexpr unsigned ContentTokenizerFlags =
+    rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 }  // namespace engine::content
