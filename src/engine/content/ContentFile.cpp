@@ -48,7 +48,7 @@ int ByteAt(std::string_view text, std::size_t i) {
 
 // Length of the well-formed UTF-8 sequence at s[i] (1 for ASCII), or 0.
 // Overlong forms, surrogates and code points past U+10FFFF are ill-formed,
-// as they are for every other JSON reader of the engine.
+// as the JSON library holds them.
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t i) {
     const int c = ByteAt(s, i);
     if (c < 0x80)
@@ -122,9 +122,9 @@ bool BelowOne(std::string_view t) {
 
 // JSON numbers as the library itself reads them: integers without a sign
 // are unsigned, with one signed, and either falls back to a float when
-// it does not fit 64 bits. Floats are rounded correctly; one beyond the
-// range of a double is a fault, one too small for it is zero.
-// `emit` gets the value as the number type the library would give it.
+// it does not fit 64 bits. Floats are rounded correctly; one too small for
+// a double is zero. `emit` gets the value as the type the library would
+// give it; false (and no value) for a number beyond the range of a double.
 template <typename Emit>
 bool ToNumber(std::string_view t, Emit&& emit) {
     const char* first = t.data();
@@ -299,29 +299,26 @@ class DocumentBuilder {
             // the innermost one is at the element about to come.
             const bool inner = i + 1 < levels_.size();
             if (level.array) {
-                AppendSegment(path, fmt::format("[{}]", level.count - (inner ? 1 : 0)));
+                path += fmt::format("[{}]", level.count - (inner ? 1 : 0));
             } else if (!inner && failure_ == Failure::DuplicateKey) {
-                AppendSegment(path, duplicate_);
+                AppendKey(path, duplicate_);
             } else if (level.hasKey) {
-                AppendSegment(path, level.member->first);
+                AppendKey(path, level.member->first);
             }
         }
         return path;
     }
-    static void AppendSegment(std::string& path, const std::string& segment) {
-        if (!segment.empty() && segment.front() == '[') {
-            path += segment;
-            return;
-        }
-        const bool plain = std::all_of(segment.begin(), segment.end(),
-                                       [](unsigned char c) { return std::isalnum(c) || c == '_'; });
-        if (plain && !segment.empty()) {
+    // A plain key after a dot, any other quoted in brackets: ["a b"].
+    static void AppendKey(std::string& path, const std::string& key) {
+        const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '_';
+        });
+        if (plain) {
             if (!path.empty())
                 path += '.';
-            path += segment;
+            path += key;
         } else {
-            path +=
-                "[" + Excerpt(json(segment).dump(-1, ' ', false, json::error_handler_t::replace), 40) + "]";
+            path += "[" + Excerpt(json(key).dump(-1, ' ', false, json::error_handler_t::replace), 40) + "]";
         }
     }
 

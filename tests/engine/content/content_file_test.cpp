@@ -111,6 +111,10 @@ TEST(ContentFile, FaultsSayWhatAndWhere) {
         {"[1, tru]",
          "t.json: invalid JSON: parse error at line 1, column 8: expected a value (an object, array, "
          "string, number, true, false or null), got ']' (in [1])"},
+        // A key that is not a plain name is quoted in the path.
+        {"{\"[0]\": [1, }",
+         "t.json: invalid JSON: parse error at line 1, column 13: expected a value (an object, "
+         "array, string, number, true, false or null), got '}' (in [\"[0]\"][1])"},
         {"{} {}",
          "t.json: invalid JSON: parse error at line 1, column 4: expected the end of the text after the "
          "value, got '{'"},
