@@ -1,9 +1,9 @@
 // Loading a generated 1 000-entity scene (100 roots with 9 children each;
 // every entity has 2-3 components with a few fields and a reference).
-// Baseline: reading and parsing the same file, which every load pays first,
-// through the content reader and through the JSON library's own parser (what
-// the content reader used before); and the content reader's tokenizer alone,
-// without building a document, which bounds what the reader can gain.
+// Baseline: reading and parsing the same file, which every first load pays,
+// through the content reader and through the JSON library's own parser; and
+// the reader's tokenizer alone, without building a document, which bounds
+// what the reader can gain (the rest is the document itself).
 // Target: the first load of the scene in a run (BM_FirstSceneLoad: read,
 // parse, build) under 3 ms. Between loads a frame runs untimed, as in a game,
 // so the runtime's queues stay the size of one scene.
