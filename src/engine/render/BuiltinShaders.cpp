@@ -3,6 +3,7 @@
 namespace engine::shaders {
 
 const char* const SurfaceVertex = R"(#version 330 core
+// Switches as SurfaceFragment's; this stage reads LIT, SHADOWS and FLAT.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -19,9 +20,29 @@ uniform vec3 u_bendCenter;
 uniform vec3 u_bendDirection;
 uniform float u_bendPower;
 uniform float u_bendOffset;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_skyColor;
+uniform vec3 u_groundColor;
+uniform vec3 u_maskU;
+uniform vec3 u_maskV;
+uniform vec4 u_maskRect;     // xy: mask origin across the light, zw: 1 / its size
+uniform float u_maskDepthBase;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+// Where the point falls on the shadow mask (xy) and how deep it lies along
+// the light past the mask's nearest caster (z): linear in the world
+// position, so interpolating them gives what the pixel would compute.
+out vec3 v_shadow;
+// FLAT (lit meshes whose triangles each have one normal at all three
+// corners, drawn with back faces culled): the normal, and with it every
+// part of the light that does not depend on the view, is the same across
+// the triangle, so it is worked out per corner and not interpolated.
+flat out vec3 v_flatNormal;
+flat out vec3 v_ambient;        // the light shadows leave
+flat out vec3 v_direct;         // the light shadows take
+flat out float v_specularMask;  // the key light's edge on the highlight
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     if (u_bend == 1) {
@@ -34,6 +55,20 @@ void main() {
     v_world = world.xyz;
     v_normal = u_normalMatrix * a_normal;
     v_uv = u_uvRect.xy + a_uv * u_uvRect.zw;
+#ifdef SHADOWS
+    v_shadow = vec3((vec2(dot(world.xyz, u_maskU), dot(world.xyz, u_maskV)) - u_maskRect.xy) * u_maskRect.zw,
+                    dot(world.xyz, u_lightDir) - u_maskDepthBase);
+#endif
+#if defined(LIT) && defined(FLAT)
+    vec3 n = normalize(v_normal);
+    vec3 l = -u_lightDir;
+    float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
+    vec3 ambient = mix(u_groundColor, u_skyColor, n.y * 0.5 + 0.5);
+    v_flatNormal = n;
+    v_ambient = ambient * 0.45;
+    v_direct = ambient * 0.15 + u_lightColor * (wrap * wrap * 0.7);
+    v_specularMask = smoothstep(0.0, 0.2, dot(n, l));
+#endif
     gl_Position = u_viewProjection * world;
 }
 )";
@@ -41,10 +76,15 @@ void main() {
 const char* const SurfaceFragment = R"(#version 330 core
 // Switches (see SurfaceSwitch): TEXTURE, ALPHA_TEST, LIT, SHADOWS (lit
 // only), SPECULAR and RIM (lit only; off where their strength is 0, which
-// draws the same), PREMULTIPLY.
+// draws the same), PREMULTIPLY, FLAT (see SurfaceVertex).
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+in vec3 v_shadow;
+flat in vec3 v_flatNormal;
+flat in vec3 v_ambient;
+flat in vec3 v_direct;
+flat in float v_specularMask;
 uniform vec4 u_color;
 uniform sampler2D u_mainTex;
 uniform vec3 u_lightDir;
@@ -56,23 +96,18 @@ uniform float u_glossiness;
 uniform float u_rim;
 uniform float u_cutoff;
 uniform sampler2D u_shadowMask;
-uniform vec3 u_maskU;
-uniform vec3 u_maskV;
-uniform vec4 u_maskRect;     // xy: mask origin across the light, zw: 1 / its size
-uniform float u_maskDepthBase;
 uniform float u_shadowStrength;
 out vec4 fragColor;
 
 #ifdef SHADOWS
-// How much light reaches p: the shadow mask holds, across the light, how
-// much the casters cover and how deep along the light the nearest of them
-// lies (negated, see ShadowBlobFragment). A point behind that depth is
-// shadowed; one in front of it, or inside the caster that made it, is not;
-// shadows fade with distance.
-float BlobLight(vec3 p) {
-    vec2 uv = (vec2(dot(p, u_maskU), dot(p, u_maskV)) - u_maskRect.xy) * u_maskRect.zw;
-    vec2 s = texture(u_shadowMask, uv).rg;
-    float t = (dot(p, u_lightDir) - u_maskDepthBase) + s.g;
+// How much light reaches the pixel: the shadow mask holds, across the
+// light, how much the casters cover and how deep along the light the
+// nearest of them lies (negated, see ShadowBlobFragment). A point behind
+// that depth is shadowed; one in front of it, or inside the caster that
+// made it, is not; shadows fade with distance.
+float BlobLight() {
+    vec2 s = texture(u_shadowMask, v_shadow.xy).rg;
+    float t = v_shadow.z + s.g;
     float fade = clamp((t - 0.12) / 0.25, 0.0, 1.0) * clamp(1.6 - t / 5.0, 0.0, 1.0);
     return 1.0 - s.r * fade * u_shadowStrength;
 }
@@ -89,23 +124,29 @@ void main() {
 #endif
     vec3 rgb = base.rgb;
 #ifdef LIT
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
     vec3 l = -u_lightDir;
     vec3 v = normalize(u_cameraPos - v_world);
 #ifdef SHADOWS
-    float shade = BlobLight(v_world);
+    float shade = BlobLight();
 #else
     float shade = 1.0;
 #endif
+#ifdef FLAT
+    vec3 n = v_flatNormal;
+    rgb = base.rgb * (v_ambient + v_direct * shade);
+    float specularMask = v_specularMask;
+#else
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
     float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
     float diffuse = wrap * wrap;
     vec3 ambient = mix(u_groundColor, u_skyColor, n.y * 0.5 + 0.5);
     rgb = base.rgb * (ambient * (0.45 + 0.15 * shade) + u_lightColor * diffuse * 0.7 * shade);
+    float specularMask = smoothstep(0.0, 0.2, dot(n, l));
+#endif
 #ifdef SPECULAR
     vec3 h = normalize(l + v);
-    float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_glossiness)) * u_glossiness
-               * smoothstep(0.0, 0.2, dot(n, l));
+    float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_glossiness)) * u_glossiness * specularMask;
     rgb += u_lightColor * specular * 0.35 * shade;
 #endif
 #ifdef RIM

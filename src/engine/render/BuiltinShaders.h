@@ -17,9 +17,10 @@ enum SurfaceSwitch : uint32_t {
     SurfaceSpecular = 1u << 4,
     SurfaceRim = 1u << 5,
     SurfacePremultiply = 1u << 6,
+    SurfaceFlat = 1u << 7,
 };
-inline constexpr const char* SurfaceSwitchNames[] = {"TEXTURE",  "ALPHA_TEST", "LIT",        "SHADOWS",
-                                                     "SPECULAR", "RIM",        "PREMULTIPLY"};
+inline constexpr const char* SurfaceSwitchNames[] = {"TEXTURE",  "ALPHA_TEST", "LIT",         "SHADOWS",
+                                                     "SPECULAR", "RIM",        "PREMULTIPLY", "FLAT"};
 // The shadow mask: caster coverage and depth across the light, one
 // instanced rectangle per caster blended with MAX into the mask.
 extern const char* const ShadowBlobVertex;

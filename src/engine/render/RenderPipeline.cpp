@@ -422,7 +422,8 @@ struct RenderPipeline::Impl {
     // camera's uniforms; null when it cannot be built. Only the parts the
     // draw shows are in it: a part turned off by its strength (0 gloss, 0
     // rim) would add nothing to the colour.
-    gl::ShaderProgram* UseSurface(const Material& m, const Texture2D* texture, bool receiveShadows) {
+    gl::ShaderProgram* UseSurface(const Material& m, const Texture2D* texture, bool receiveShadows,
+                                  bool flatCulled) {
         uint32_t set = 0;
         if (texture)
             set |= shaders::SurfaceTexture;
@@ -438,6 +439,8 @@ struct RenderPipeline::Impl {
                 set |= shaders::SurfaceSpecular;
             if (m.GetFloat("_Rim", 0.35f) != 0.f)
                 set |= shaders::SurfaceRim;
+            if (flatCulled)
+                set |= shaders::SurfaceFlat;
         }
         gl::ShaderProgram& p = surfaces.Get(set);
         if (!p.Use())
@@ -479,9 +482,10 @@ struct RenderPipeline::Impl {
 
     // Uses the surface program for the draw and sets its per-draw uniforms;
     // false when there is no program to draw with.
+    // `flatCulled`: a mesh of flat faces drawn with back faces culled.
     bool SetSurfaceMaterial(const Material& m, const Color& tint, const Mat4& model, const Vec4& uvRect,
-                            Texture2D* texture, bool receiveShadows) {
-        gl::ShaderProgram* surface = UseSurface(m, texture, receiveShadows);
+                            Texture2D* texture, bool receiveShadows, bool flatCulled) {
+        gl::ShaderProgram* surface = UseSurface(m, texture, receiveShadows, flatCulled);
         if (!surface)
             return false;
         const Color base = m.GetColor();
@@ -506,8 +510,8 @@ struct RenderPipeline::Impl {
                 return;
             depthOnly.Set("u_model", model);
             SetBend(depthOnly, m);
-        } else if (!SetSurfaceMaterial(m, r.color, model, Vec4(0, 0, 1, 1), m.MainTexture(),
-                                       r.receiveShadows)) {
+        } else if (!SetSurfaceMaterial(m, r.color, model, Vec4(0, 0, 1, 1), m.MainTexture(), r.receiveShadows,
+                                       r.GetMesh().FlatFaces())) {
             return;
         }
         r.GetMesh().Draw();
@@ -524,7 +528,7 @@ struct RenderPipeline::Impl {
             const Rect u = sprite->UvRect();
             uv = {u.x, u.y, u.width, u.height};
         }
-        if (!SetSurfaceMaterial(m, r.color, r.QuadMatrix(), uv, texture, r.receiveShadows))
+        if (!SetSurfaceMaterial(m, r.color, r.QuadMatrix(), uv, texture, r.receiveShadows, false))
             return;
         primitives::Quad({1, 1})->Draw();
         ++stats->drawCalls;
