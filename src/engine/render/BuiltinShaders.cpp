@@ -3,7 +3,8 @@
 namespace engine::shaders {
 
 const char* const SurfaceVertex = R"(#version 330 core
-// Switches as SurfaceFragment's; this stage reads LIT, SHADOWS and FLAT.
+// Switches as SurfaceFragment's; this stage reads LIT, SHADOWS, FLAT,
+// CURVED and CURVED_OFFSET.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -11,11 +12,11 @@ uniform mat4 u_model;
 uniform mat4 u_viewProjection;
 uniform mat3 u_normalMatrix;
 uniform vec4 u_uvRect;
-// Curved surfaces (the "Curved" and "CurvedOffset" shaders): 0 off; 1 moves
+// Curved surfaces (the "Curved" and "CurvedOffset" shaders): CURVED moves
 // each vertex along u_bendDirection by u_bendPower x its squared distance
-// from u_bendCenter; 2 moves it down by u_bendPower x the square of how far
-// it lies beyond u_bendOffset from the centre. World space throughout.
-uniform int u_bend;
+// from u_bendCenter; CURVED_OFFSET moves it down by u_bendPower x the square
+// of how far it lies beyond u_bendOffset from the centre. World space
+// throughout.
 uniform vec3 u_bendCenter;
 uniform vec3 u_bendDirection;
 uniform float u_bendPower;
@@ -45,13 +46,13 @@ flat out vec3 v_direct;         // the light shadows take
 flat out float v_specularMask;  // the key light's edge on the highlight
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
-    if (u_bend == 1) {
-        vec3 d = world.xyz - u_bendCenter;
-        world.xyz += u_bendDirection * (u_bendPower * dot(d, d));
-    } else if (u_bend == 2) {
-        float beyond = max(length(world.xyz - u_bendCenter) - u_bendOffset, 0.0);
-        world.y -= u_bendPower * beyond * beyond;
-    }
+#if defined(CURVED)
+    vec3 d = world.xyz - u_bendCenter;
+    world.xyz += u_bendDirection * (u_bendPower * dot(d, d));
+#elif defined(CURVED_OFFSET)
+    float beyond = max(length(world.xyz - u_bendCenter) - u_bendOffset, 0.0);
+    world.y -= u_bendPower * beyond * beyond;
+#endif
     v_world = world.xyz;
     v_normal = u_normalMatrix * a_normal;
     v_uv = u_uvRect.xy + a_uv * u_uvRect.zw;

@@ -4,8 +4,8 @@
 
 namespace engine::shaders {
 
-// Meshes and sprites: lit or unlit, blob shadows, alpha test, each part a
-// switch of the fragment stage (a gl::ShaderVariants set of SurfaceSwitch
+// Meshes and sprites: lit or unlit, blob shadows, alpha test, bends, each
+// part a switch of the program (a gl::ShaderVariants set of SurfaceSwitch
 // bits, named by SurfaceSwitchNames in bit order).
 extern const char* const SurfaceVertex;
 extern const char* const SurfaceFragment;
@@ -18,9 +18,12 @@ enum SurfaceSwitch : uint32_t {
     SurfaceRim = 1u << 5,
     SurfacePremultiply = 1u << 6,
     SurfaceFlat = 1u << 7,
+    SurfaceCurved = 1u << 8,        // the "Curved" shader's bend (vertex stage)
+    SurfaceCurvedOffset = 1u << 9,  // the "CurvedOffset" shader's bend (vertex stage)
 };
-inline constexpr const char* SurfaceSwitchNames[] = {"TEXTURE",  "ALPHA_TEST", "LIT",         "SHADOWS",
-                                                     "SPECULAR", "RIM",        "PREMULTIPLY", "FLAT"};
+inline constexpr const char* SurfaceSwitchNames[] = {"TEXTURE",  "ALPHA_TEST",   "LIT",         "SHADOWS",
+                                                     "SPECULAR", "RIM",          "PREMULTIPLY", "FLAT",
+                                                     "CURVED",   "CURVED_OFFSET"};
 // The shadow mask: caster coverage and depth across the light, one
 // instanced rectangle per caster blended with MAX into the mask.
 extern const char* const ShadowBlobVertex;

@@ -51,11 +51,26 @@ void Lathe(Mesh& m, const std::vector<ProfilePoint>& profile, int segments) {
             m.vertices.push_back(v);
         }
     }
+    // A ring of no radius (a pole) or a band between two equal rows (a
+    // sphere's equator) has triangles without area; they would draw nothing
+    // and still cost their setup, so they are left out.
+    float widest = 0.f;
+    for (const ProfilePoint& p : profile)
+        widest = std::max(widest, std::abs(p.radius));
+    const float tiny = widest * 1e-5f;
+    auto isPole = [&](const ProfilePoint& p) { return std::abs(p.radius) <= tiny; };
     const uint32_t ring = static_cast<uint32_t>(segments + 1);
     for (uint32_t r = 0; r + 1 < profile.size(); ++r) {
+        const ProfilePoint& lower = profile[r];
+        const ProfilePoint& upper = profile[r + 1];
+        if (std::abs(upper.y - lower.y) <= tiny && std::abs(upper.radius - lower.radius) <= tiny)
+            continue;
         for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
             const uint32_t i0 = base + r * ring + s, i1 = i0 + 1, i2 = i0 + ring, i3 = i2 + 1;
-            m.indices.insert(m.indices.end(), {i0, i2, i1, i1, i2, i3});
+            if (!isPole(lower))
+                m.indices.insert(m.indices.end(), {i0, i2, i1});
+            if (!isPole(upper))
+                m.indices.insert(m.indices.end(), {i1, i2, i3});
         }
     }
 }

@@ -121,7 +121,11 @@ struct RenderPipeline::Impl {
     gl::ShaderVariants surfaces{"Surface", shaders::SurfaceVertex, shaders::SurfaceFragment,
                                 std::vector<std::string>(std::begin(shaders::SurfaceSwitchNames),
                                                          std::end(shaders::SurfaceSwitchNames))};
-    gl::ShaderProgram depthOnly{"Depth", shaders::SurfaceVertex, shaders::DepthFragment};
+    // Depth only, for the translucent pre-pass: the surface's vertex stage
+    // with the same bend switches, so its depth matches the colour pass.
+    gl::ShaderVariants depthOnly{"Depth", shaders::SurfaceVertex, shaders::DepthFragment,
+                                 std::vector<std::string>(std::begin(shaders::SurfaceSwitchNames),
+                                                          std::end(shaders::SurfaceSwitchNames))};
     gl::ShaderProgram ribbon{"Ribbon", shaders::RibbonVertex, shaders::RibbonFragment};
     gl::ShaderProgram particle{"Particle", shaders::ParticleVertex, shaders::ParticleFragment};
     gl::ShaderProgram background{"Background", shaders::BackgroundVertex, shaders::BackgroundFragment};
@@ -159,7 +163,7 @@ struct RenderPipeline::Impl {
         Vec3 position{0, 0, 0};
     } cameraUniforms;
     uint64_t cameraPass = 0;
-    std::unordered_map<const gl::ShaderProgram*, uint64_t> surfacePass;
+    std::unordered_map<const gl::ShaderProgram*, uint64_t> programPass;
 
     ~Impl() {
         auto dropVao = [](gl::Handle& h) {
@@ -397,13 +401,9 @@ struct RenderPipeline::Impl {
         ++stats->drawCalls;
     }
 
-    // Per-camera uniforms of the depth program, and those the surface
-    // programs take on their first use in this camera.
+    // The per-camera uniforms the surface and depth programs take on their
+    // first use in this camera.
     void PrepareSurface(const Camera& camera, const Mat4& viewProjection) {
-        if (depthOnly.Use()) {
-            depthOnly.Set("u_viewProjection", viewProjection);
-            depthOnly.Set("u_uvRect", Vec4(0, 0, 1, 1));
-        }
         ++cameraPass;
         cameraUniforms.viewProjection = viewProjection;
         // Ambient light from the background: a hint of the sky above, of the
@@ -424,7 +424,7 @@ struct RenderPipeline::Impl {
     // rim) would add nothing to the colour.
     gl::ShaderProgram* UseSurface(const Material& m, const Texture2D* texture, bool receiveShadows,
                                   bool flatCulled) {
-        uint32_t set = 0;
+        uint32_t set = BendSwitch(m);
         if (texture)
             set |= shaders::SurfaceTexture;
         if (m.IsKeywordEnabled("_ALPHATEST_ON"))
@@ -445,7 +445,7 @@ struct RenderPipeline::Impl {
         gl::ShaderProgram& p = surfaces.Get(set);
         if (!p.Use())
             return nullptr;
-        uint64_t& applied = surfacePass[&p];
+        uint64_t& applied = programPass[&p];
         if (applied != cameraPass) {
             applied = cameraPass;
             const CameraUniforms& c = cameraUniforms;
@@ -466,13 +466,35 @@ struct RenderPipeline::Impl {
         return &p;
     }
 
+    // The depth program for a pre-pass draw of `m`, made current with this
+    // camera's uniforms; null when it cannot be built.
+    gl::ShaderProgram* UseDepth(const Material& m) {
+        gl::ShaderProgram& p = depthOnly.Get(BendSwitch(m));
+        if (!p.Use())
+            return nullptr;
+        uint64_t& applied = programPass[&p];
+        if (applied != cameraPass) {
+            applied = cameraPass;
+            p.Set("u_viewProjection", cameraUniforms.viewProjection);
+            p.Set("u_uvRect", Vec4(0, 0, 1, 1));
+        }
+        return &p;
+    }
+
+    // How the vertex stage bends the surface of `m`, if it does.
+    static uint32_t BendSwitch(const Material& m) {
+        const std::string& shader = m.Shader();
+        if (shader == "Curved")
+            return shaders::SurfaceCurved;
+        if (shader == "CurvedOffset")
+            return shaders::SurfaceCurvedOffset;
+        return 0;
+    }
+
     // The curved-surface uniforms of the vertex stage, shared by the surface
     // and depth programs so a pre-pass matches what the colour pass draws.
     static void SetBend(gl::ShaderProgram& program, const Material& m) {
-        const std::string& shader = m.Shader();
-        const int bend = shader == "Curved" ? 1 : shader == "CurvedOffset" ? 2 : 0;
-        program.Set("u_bend", bend);
-        if (bend == 0)
+        if (BendSwitch(m) == 0)
             return;
         program.Set("u_bendCenter", Vec3(m.GetVector("_Center")));
         program.Set("u_bendDirection", Vec3(m.GetVector("_Direction")));
@@ -506,10 +528,11 @@ struct RenderPipeline::Impl {
         const Mat4 model = r.GetTransform().LocalToWorldMatrix();
         glEnable(GL_CULL_FACE);
         if (depthPass) {
-            if (!depthOnly.Use())
+            gl::ShaderProgram* depth = UseDepth(m);
+            if (!depth)
                 return;
-            depthOnly.Set("u_model", model);
-            SetBend(depthOnly, m);
+            depth->Set("u_model", model);
+            SetBend(*depth, m);
         } else if (!SetSurfaceMaterial(m, r.color, model, Vec4(0, 0, 1, 1), m.MainTexture(), r.receiveShadows,
                                        r.GetMesh().FlatFaces())) {
             return;
@@ -806,6 +829,12 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     impl.PrepareSurface(camera, viewProjection);
     impl.DrawOpaque(opaque, camera, viewProjection);
     impl.DrawBackground(camera);
+    // A software rasteriser starts drawing only when the queued commands are
+    // handed to it: handing it the opaque pass now lets its threads draw that
+    // while this thread queues the translucent pass and the interface. A GPU
+    // gains nothing from it, and a tiling one would pay for it.
+    if (gl::Device::IsSoftware())
+        glFlush();
     stats_.translucentGroups =
         impl.DrawTranslucent(Impl::SortTranslucent(translucent), camera, viewProjection);
 
