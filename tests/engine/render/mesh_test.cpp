@@ -2,6 +2,7 @@
 // triangles that cover nothing, and which of them have flat faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Mesh.h"
@@ -51,6 +52,37 @@ TEST(MeshTest, RoundPrimitivesCoverTheirWholeSurfaceWithNoEmptyTriangles) {
         EXPECT_LE(s.area, c.area * 1.0001);
         EXPECT_FALSE(c.mesh->FlatFaces());
     }
+}
+
+// Thin capsules get fewer segments than thick ones, but no facet of either
+// strays further from the true surface than the tolerance (a facet's
+// centroid lies at most about a chord's sagitta each way inside it); the
+// thickest keep the most segments there were.
+TEST(MeshTest, RoundPrimitivesAreDividedToTheSameAccuracyWhateverTheirSize) {
+    int previousTriangles = 0;
+    for (float radius : {0.04f, 0.07f, 0.12f}) {
+        SCOPED_TRACE(::testing::Message() << "radius " << radius);
+        const float height = 0.4f + 2 * radius;
+        const std::shared_ptr<const Mesh> capsule = primitives::Capsule(radius, height);
+        const float half = height * 0.5f - radius;
+        float worst = 0;
+        for (size_t i = 0; i + 2 < capsule->indices.size(); i += 3) {
+            Vec3 centroid{0, 0, 0};
+            for (size_t k = 0; k < 3; ++k)
+                centroid += capsule->vertices[capsule->indices[i + k]].position / 3.f;
+            const Vec3 onAxis{0, std::clamp(centroid.y, -half, half), 0};
+            worst = std::max(worst, radius - glm::length(centroid - onAxis));
+        }
+        EXPECT_LE(worst, 2.5f * primitives::RoundTolerance);
+        const int segments = primitives::RoundSegments(radius, 24);
+        EXPECT_GE(segments, primitives::MinRoundSegments);
+        EXPECT_LE(segments, 24);
+        const int triangles = static_cast<int>(capsule->indices.size() / 3);
+        EXPECT_GE(triangles, previousTriangles) << "a thicker capsule has at least as many triangles";
+        previousTriangles = triangles;
+    }
+    EXPECT_LT(primitives::RoundSegments(0.04f, 24), 24);
+    EXPECT_EQ(primitives::RoundSegments(0.5f, 24), 24);
 }
 
 TEST(MeshTest, FlatFacesMeansOneNormalPerTriangle) {
