@@ -42,6 +42,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/UiRenderer.h"
 
 namespace editor {
 namespace {
@@ -136,6 +137,9 @@ struct EditorApp::Impl {
     // The hierarchy opens the selection's parents and scrolls to it in its
     // next draw (a pick in the scene view).
     bool revealSelection = false;
+    // Whether the level's user interface is drawn into the scene view in
+    // edit mode, and whether the pipeline draws it now.
+    bool showMenus = true, menusDrawn = true;
 
     // The pointer as the window's events tell it: the panels read it from
     // here rather than from the window system's own state, so a window and
@@ -297,7 +301,9 @@ struct EditorApp::Impl {
         ImGui::EndDisabled();
         ImGui::EndDisabled();
         ImGui::SameLine();
-        ImGui::Text("%s%s   %s   %.0f fps", session.ScenePath().c_str(), session.Dirty() ? " *" : "",
+        ImGui::Checkbox("Menus", &showMenus);
+        ImGui::SameLine();
+        ImGui::Text("   %s%s   %s   %.0f fps", session.ScenePath().c_str(), session.Dirty() ? " *" : "",
                     session.Playing()  ? "playing"
                     : session.Posing() ? "posing (the pose is not saved)"
                                        : "editing",
@@ -854,6 +860,16 @@ struct EditorApp::Impl {
             poser.Step(window.IsOffscreen() ? 1.0 / 60.0 : std::clamp(elapsed, 0.0, 0.05));
         }
         engine::Screen::SetSize(gameW, gameH);
+        // The level's menus stand over the figure in edit mode ("tap to
+        // start", the title); they can be left out of the scene view while
+        // editing. Play always shows them, as the game does.
+        const bool drawMenus = showMenus || session.Playing();
+        if (drawMenus != menusDrawn) {
+            engine::RenderPipeline::SetCanvasPass(
+                drawMenus ? engine::RenderPipeline::CanvasPass(&engine::UiRenderer::Draw)
+                          : [](engine::Camera*, int, int) { return 0; });
+            menusDrawn = drawMenus;
+        }
         pipeline->RenderFrame();
 
         ImGui_ImplOpenGL3_NewFrame();
