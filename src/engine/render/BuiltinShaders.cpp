@@ -300,6 +300,15 @@ void main() {
 }
 )";
 
+const char* const PresentFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_image;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(u_image, v_uv);
+}
+)";
+
 const char* const UiVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;

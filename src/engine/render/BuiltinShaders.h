@@ -39,6 +39,9 @@ extern const char* const ParticleFragment;
 // The background gradient, one full-screen triangle.
 extern const char* const BackgroundVertex;
 extern const char* const BackgroundFragment;
+// A texture over the whole target (with BackgroundVertex): the window
+// showing the screen image.
+extern const char* const PresentFragment;
 // User interface in pixels: coloured, textured or signed-distance text
 // quads; SLOTS (1, 2, 4 or 8) #defined to the textures the program samples.
 extern const char* const UiVertex;
