@@ -17,6 +17,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/ShaderVariants.h"
 
 namespace engine::app {
 namespace {
@@ -59,7 +60,7 @@ bool EnvSet(const char* name) {
 }  // namespace
 
 struct Window::Presenter {
-    gl::ShaderProgram program{"Present", shaders::BackgroundVertex, shaders::PresentFragment};
+    gl::ShaderVariants programs{"Present", shaders::BackgroundVertex, shaders::PresentFragment, {"SCALED"}};
     gl::Handle vao;
     ~Presenter() {
         if (vao.Live())
@@ -266,8 +267,8 @@ void Window::Present(RenderTexture& image) {
     // builds its blit program afresh in every process (it never comes from
     // the shader cache), which held the first frame back by tens of
     // milliseconds; a program of our own is cached like the others, and
-    // costs the same as the blit after. Filtered, for a window of another
-    // size; at the same size every pixel samples its texel's centre exactly.
+    // costs the same as the blit after. Filtered for a window of another
+    // size; at the same size each pixel copies its texel.
     if (!image.BindColorTexture(0))
         return;
     if (!presenter_)
@@ -284,8 +285,10 @@ void Window::Present(RenderTexture& image) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (presenter_->program.Use()) {
-        presenter_->program.Set("u_image", 0);
+    const bool sameSize = image.Width() == drawableWidth_ && image.Height() == drawableHeight_;
+    gl::ShaderProgram& program = presenter_->programs.Get(sameSize ? 0u : 1u);
+    if (program.Use()) {
+        program.Set("u_image", 0);
         glBindVertexArray(presenter_->vao.id);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);

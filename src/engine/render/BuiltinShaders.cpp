@@ -301,11 +301,17 @@ void main() {
 )";
 
 const char* const PresentFragment = R"(#version 330 core
+// SCALED: the target differs in size from the image, which is filtered;
+// otherwise each pixel copies its own texel.
 in vec2 v_uv;
 uniform sampler2D u_image;
 out vec4 fragColor;
 void main() {
+#ifdef SCALED
     fragColor = texture(u_image, v_uv);
+#else
+    fragColor = texelFetch(u_image, ivec2(gl_FragCoord.xy), 0);
+#endif
 }
 )";
 

@@ -40,7 +40,7 @@ extern const char* const ParticleFragment;
 extern const char* const BackgroundVertex;
 extern const char* const BackgroundFragment;
 // A texture over the whole target (with BackgroundVertex): the window
-// showing the screen image.
+// showing the screen image; SCALED #defined when their sizes differ.
 extern const char* const PresentFragment;
 // User interface in pixels: coloured, textured or signed-distance text
 // quads; SLOTS (1, 2, 4 or 8) #defined to the textures the program samples.
