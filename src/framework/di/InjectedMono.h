@@ -15,15 +15,19 @@
 // The framework knows no game type: a game service every component of a
 // kind needs comes through a base of the game's own (an `In` mark there),
 // or through an interface of the framework that the service is bound under.
+#include <cstddef>
+
 #include "engine/core/Behaviour.h"
 #include "engine/reflect/Reflect.h"
 #include "framework/signals/SignalBus.h"
 
 namespace framework {
 
+class MonoDI;
+
 class InjectedMono : public engine::Behaviour {
   public:
-    ~InjectedMono() override = default;
+    ~InjectedMono() override;
 
     void Awake() override;
     void OnDestroy() override;
@@ -49,6 +53,12 @@ class InjectedMono : public engine::Behaviour {
 
   private:
     friend class MonoDI;
+    // While the component waits for a container's first-frame pass: that
+    // container and the component's slot in its pending list. Whichever of
+    // the two goes first unlinks the other, so the pass never reaches a
+    // destroyed component and a destroyed container is never written to.
+    MonoDI* _pendingIn = nullptr;
+    size_t _pendingSlot = 0;
 };
 
 }  // namespace framework
