@@ -202,6 +202,29 @@ class DiInterfaceClient : public framework::InjectedMono {
 };
 LIMBER_REFLECT_CLASS(DiInterfaceClient, framework::InjectedMono);
 
+// Start-up steps overridden in each way the container must notice: any one
+// of the three, with any access, or only in a registered base.
+class DiStartsOnly : public framework::InjectedMono {
+  public:
+    void OnSyncStart() override { Trace().push_back(GetEntity()->Name() + ".OnSyncStart"); }
+};
+LIMBER_REFLECT_CLASS(DiStartsOnly, framework::InjectedMono);
+class DiAfterStartOnly : public framework::InjectedMono {
+  private:
+    void OnSyncAfterStart() override { Trace().push_back(GetEntity()->Name() + ".OnSyncAfterStart"); }
+};
+LIMBER_REFLECT_CLASS(DiAfterStartOnly, framework::InjectedMono);
+class DiRoutineOnly : public framework::InjectedMono {
+  protected:
+    engine::Routine OnSyncLastCallRoutine() override {
+        Trace().push_back(GetEntity()->Name() + ".routine");
+        co_return;
+    }
+};
+LIMBER_REFLECT_CLASS(DiRoutineOnly, framework::InjectedMono);
+class DiInheritsSteps : public DiStartsOnly {};
+LIMBER_REFLECT_CLASS(DiInheritsSteps, DiStartsOnly);
+
 template <typename T>
 T* Add(const std::string& name, Entity* parent = nullptr) {
     Entity* e = parent ? Entity::Create(name, &parent->GetTransform()) : Entity::Create(name);
@@ -408,6 +431,25 @@ TEST_F(InjectionTest, WaitingComponentsAndTheirContainerMayGoInAnyOrderBeforeThe
     Step();
     EXPECT_TRUE(Trace().empty());
     EXPECT_EQ(Errors(), 0);
+}
+
+// Classes that keep every start-up step at its default are not queued at
+// all; one that overrides any of them must be, whichever way it does.
+TEST_F(InjectionTest, AClassOverridingAnyStartUpStepIsStartedHoweverItOverrides) {
+    {
+        engine::Runtime::ActivationBatch batch(rt);
+        AddSystem();
+        Add<DiStartsOnly>("starts");
+        Add<DiAfterStartOnly>("after");
+        Add<DiRoutineOnly>("routine");
+        Add<DiInheritsSteps>("inherits");
+    }
+    Step();
+    EXPECT_EQ(Trace(), (Calls{"starts.OnSyncStart", "inherits.OnSyncStart", "after.OnSyncAfterStart",
+                              "routine.routine"}));
+    Trace().clear();
+    Add<DiAfterStartOnly>("late");
+    EXPECT_EQ(Trace(), (Calls{"late.OnSyncAfterStart"})) << "started inside its creation hook";
 }
 
 TEST_F(InjectionTest, AnEntityInactiveAtLoadIsInjectedAndStartedWhenFirstActivated) {

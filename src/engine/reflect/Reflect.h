@@ -310,6 +310,10 @@ bool RegisterClass(const char* name, TypeRegistry& registry = TypeRegistry::Inst
             T::Reflect(r);
         }
     }
+    if constexpr (requires(ClassInfo & described) { T::template DescribeDerived<T>(described); }) {
+        if (stored)
+            T::template DescribeDerived<T>(*stored);
+    }
     return true;
 }
 

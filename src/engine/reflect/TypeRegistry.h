@@ -156,6 +156,12 @@ struct ClassInfo {
     std::string defaultAssetName;
     // Interfaces the class is bound under for `In` marks (Registrar::BindAs).
     std::vector<const std::type_info*> boundAs;
+    // Facts a registered base keeps about each class registered below it,
+    // as bits the base defines (which of its hooks the class leaves at the
+    // default, say): set at registration by the base's static member
+    // template DescribeDerived<T>(ClassInfo&), found through the class. 0
+    // when no base has one.
+    uint32_t derivedTraits = 0;
 
     const ClassInfo* Base() const;
     // Walks this class, then each base up the chain.

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/Entity.h"
 #include "engine/core/Guard.h"
@@ -30,6 +31,24 @@ MonoDI::~MonoDI() {
 }
 
 namespace {
+// Whether anything happens in the component's start-up steps: not for a
+// registered class that leaves all three at their defaults, which is then
+// neither queued nor walked by the first-frame pass (as the engine's frame
+// lists leave out the messages a script keeps at the default). An
+// unregistered class is taken to override them. Scenes are built of runs of
+// one class: the last answer is remembered.
+bool HasStartUpSteps(const InjectedMono& component) {
+    static const std::type_info* lastType = nullptr;
+    static bool lastAnswer = true;
+    const std::type_info* type = &typeid(component);
+    if (type != lastType) {
+        const engine::reflect::ClassInfo* info = engine::reflect::TypeRegistry::Instance().Find(*type);
+        lastAnswer = !info || !(info->derivedTraits & InjectedMono::kKeepsDefaultStartUp);
+        lastType = type;
+    }
+    return lastAnswer;
+}
+
 // Whether the container's scene is one of `runtime`'s: a scene loaded for
 // editing in an engine of its own beside the played one (the authoring
 // runner's copy) must not be wired into the played scene's container.
@@ -98,12 +117,20 @@ void MonoDI::Init() {
     }
     list.emplace_back(_signal.get());
     _toInject = InjectionList(std::move(list));
+    // A scene load builds every behaviour before the first creation hook,
+    // so each one alive now may be an injected component about to wait for
+    // the first-frame pass: room for all at once, not regrown (and copied)
+    // through a scene start of thousands.
+    if (engine::Runtime* runtime = engine::Runtime::Find(); runtime && !_wasStart)
+        _injectOnStart.reserve(static_cast<size_t>(runtime->BehaviourCount()));
 }
 
 void MonoDI::FixDependencies(InjectedMono* injectedMono) {
     if (!injectedMono)
         return;
     _generalInstaller.Install(injectedMono, _toInject, *_signal);
+    if (!HasStartUpSteps(*injectedMono))
+        return;
     if (!_wasStart) {
         // Queued again: it starts once, from its new place.
         if (MonoDI* queuedIn = injectedMono->_pendingIn)

@@ -16,7 +16,9 @@
 // Components created from inside that pass join it in a further round
 // (again OnSyncStart for the round, then OnSyncStartInternal), so each gets
 // both steps exactly once. After the pass a new component is started inside
-// its own creation hook.
+// its own creation hook. A component of a registered class that leaves all
+// its start-up steps at their defaults is neither queued nor started: those
+// steps do nothing.
 #include <memory>
 #include <vector>
 
