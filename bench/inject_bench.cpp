@@ -130,6 +130,11 @@ void BM_Inject(benchmark::State& state) {
 }
 BENCHMARK(BM_Inject)->Unit(benchmark::kMillisecond);
 
+void BM_HandFilledBaseline(benchmark::State& state) {
+    RunSceneStart<HandFilledClient>(state, false);
+}
+BENCHMARK(BM_HandFilledBaseline)->Unit(benchmark::kMillisecond);
+
 void BM_InjectWithStartUpSteps(benchmark::State& state) {
     g_startUpSteps = 0;
     RunSceneStart<SteppedClient>(state, true);
@@ -137,11 +142,6 @@ void BM_InjectWithStartUpSteps(benchmark::State& state) {
         state.SkipWithError("a start-up step was missed");
 }
 BENCHMARK(BM_InjectWithStartUpSteps)->Unit(benchmark::kMillisecond);
-
-void BM_HandFilledBaseline(benchmark::State& state) {
-    RunSceneStart<HandFilledClient>(state, false);
-}
-BENCHMARK(BM_HandFilledBaseline)->Unit(benchmark::kMillisecond);
 
 // The installer alone, on a scene built once: filling the marked fields of
 // every component again and subscribing its handlers, without the engine's

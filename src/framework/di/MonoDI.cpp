@@ -117,12 +117,6 @@ void MonoDI::Init() {
     }
     list.emplace_back(_signal.get());
     _toInject = InjectionList(std::move(list));
-    // A scene load builds every behaviour before the first creation hook,
-    // so each one alive now may be an injected component about to wait for
-    // the first-frame pass: room for all at once, not regrown (and copied)
-    // through a scene start of thousands.
-    if (engine::Runtime* runtime = engine::Runtime::Find(); runtime && !_wasStart)
-        _injectOnStart.reserve(static_cast<size_t>(runtime->BehaviourCount()));
 }
 
 void MonoDI::FixDependencies(InjectedMono* injectedMono) {
@@ -135,6 +129,14 @@ void MonoDI::FixDependencies(InjectedMono* injectedMono) {
         // Queued again: it starts once, from its new place.
         if (MonoDI* queuedIn = injectedMono->_pendingIn)
             queuedIn->_injectOnStart[injectedMono->_pendingSlot] = nullptr;
+        if (_injectOnStart.capacity() == 0) {
+            // A scene load builds every behaviour before the first creation
+            // hook, so each one alive now may be an injected component about
+            // to wait here: room for all at once, not regrown (and copied)
+            // through a scene start of thousands.
+            if (engine::Runtime* runtime = engine::Runtime::Find())
+                _injectOnStart.reserve(static_cast<size_t>(runtime->BehaviourCount()));
+        }
         injectedMono->_pendingIn = this;
         injectedMono->_pendingSlot = _injectOnStart.size();
         _injectOnStart.push_back(injectedMono);
