@@ -90,6 +90,13 @@ class PhysicsWorld {
                  LayerMask mask = LayerMask::Everything(),
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    // Whether nothing can move `body` but its owner: it is kinematic or has
+    // every axis frozen, or a built FixedJoint holds it to the world or to
+    // a body that is held still so (through any chain of fixed joints).
+    // A rope end on such a body is a fixed point: the rope's pull would only
+    // fight the joint (see Rope.h).
+    bool IsHeldStill(const Rigidbody& body) const;
+
     // Steps so far; simulated time is StepCount() * the fixed step.
     long StepCount() const { return stepCount_; }
     bool Empty() const;

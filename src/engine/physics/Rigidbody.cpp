@@ -249,6 +249,10 @@ glm::mat3 Rigidbody::PointInverseMass(const Vec3& worldPoint) const {
     return translation - cross * inertia * cross;
 }
 
+bool Rigidbody::IsHeldStill() const {
+    return world_ && world_->IsHeldStill(*this);
+}
+
 void Rigidbody::ApplyImpulseAtPoint(const Vec3& impulse, const Vec3& worldPoint) {
     if (!body_ || isKinematic_)
         return;
