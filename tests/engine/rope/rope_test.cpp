@@ -209,6 +209,46 @@ TEST(RopeOnAHeldLimb, TheEndStaysOnTheLimbAndTheRopeOnTheEnd) {
     }
 }
 
+// A rope dragged sideways by a hand (a written velocity each fixed step)
+// while its end's body cannot follow: a ball joint holds it to the world.
+// The body takes no more than a step's clamped impulse, so the hand must
+// not pull the rope away from it: the rope's end stays on the body and the
+// dragged particle within the rope's length of it.
+TEST(RopeOnAHeldLimb, ARopeDraggedFromALimbThatCannotFollowStaysOnIt) {
+    EngineContext engine;
+    Runtime& runtime = engine.GetRuntime();
+    Scene& scene = runtime.Scenes().CreateScene("stuck");
+    Entity* anchor = Entity::Create("Anchor", &scene);
+    anchor->GetTransform().SetPosition(Vec3(0, 3, 0));
+    Entity* end = Entity::Create("End", &scene);
+    end->GetTransform().SetPosition(Vec3(0, 1.5f, 0));
+    Rigidbody* body = end->AddComponent<Rigidbody>();
+    body->SetMass(2);
+    end->AddComponent<SphereCollider>()->SetRadius(0.04f);
+    end->AddComponent<ConeTwistJoint>();
+    Entity* holder = Entity::Create("Rope", &scene);
+    Rope* rope = holder->AddComponent<Rope>();
+    rope->startAttachment = Ref<Entity>(anchor);
+    rope->endAttachment = Ref<Entity>(end);
+    rope->Build();
+    for (int i = 0; i < 50; ++i)
+        runtime.Step(kFixed);
+    const int dragged = rope->ActiveParticleCount() / 2;
+    float along = 0;
+    for (int s = dragged; s < rope->ActiveParticleCount() - 1; ++s)
+        along += rope->Solver().SegmentRestLength(s);
+    for (int frame = 0; frame < 60; ++frame) {
+        rope->Velocities()[static_cast<size_t>(dragged)] = Vec4(3, 0, 0, 0);
+        runtime.Step(kFixed);
+        const Vec3 at = body->WorldPointOf(Vec3(0));
+        const Vec3 ropeEnd = rope->ToWorld(rope->Solver().Position(rope->ActiveParticleCount() - 1));
+        ASSERT_LT(glm::length(ropeEnd - at), 0.03f) << "frame " << frame;
+        const Vec3 hand = rope->ToWorld(rope->Solver().Position(dragged));
+        ASSERT_LT(glm::length(hand - at), along * 1.05f) << "frame " << frame;
+    }
+    EXPECT_TRUE(AllFinite(*rope));
+}
+
 // Builds the weight scene with a scripted pull, in an engine of its own, and
 // returns every particle position and the weight's pose after `frames`.
 std::vector<float> PulledRun(int frames) {
