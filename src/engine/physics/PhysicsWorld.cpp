@@ -581,6 +581,22 @@ bool PhysicsWorld::IsHeldStill(const Rigidbody& body) const {
     return false;
 }
 
+bool PhysicsWorld::IsPointHeldStill(const Rigidbody& body, const Vec3& localPoint) const {
+    if (IsHeldStill(body))
+        return true;
+    // Anchors are content values; a point given as the same value matches
+    // it exactly, so the tolerance is only for arithmetic on the way.
+    constexpr float kSamePoint = 1e-4f;
+    for (const Joint* j : body.GetEntity()->GetComponents<Joint>()) {
+        if (!j->built_ || glm::length(j->anchor_ - localPoint) > kSamePoint)
+            continue;
+        const Rigidbody* connected = j->connectedBody_.Get();
+        if (!connected || IsHeldStill(*connected))
+            return true;
+    }
+    return false;
+}
+
 // --- stepping -------------------------------------------------------------------
 
 void PhysicsWorld::Step(float dt) {

@@ -253,6 +253,10 @@ bool Rigidbody::IsHeldStill() const {
     return world_ && world_->IsHeldStill(*this);
 }
 
+bool Rigidbody::IsPointHeldStill(const Vec3& localPoint) const {
+    return world_ && world_->IsPointHeldStill(*this, localPoint);
+}
+
 void Rigidbody::ApplyImpulseAtPoint(const Vec3& impulse, const Vec3& worldPoint) {
     if (!body_ || isKinematic_)
         return;

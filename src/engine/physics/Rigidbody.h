@@ -98,6 +98,11 @@ class Rigidbody final : public Behaviour {
     // or held by fixed joints to such a body or the world (see
     // PhysicsWorld::IsHeldStill). False while it is in no world.
     bool IsHeldStill() const;
+    // The point of the body at `localPoint` (local space, scale included)
+    // cannot move but with its owner: the body is held still, or a joint
+    // anchored there holds it to a still body (see
+    // PhysicsWorld::IsPointHeldStill). False while it is in no world.
+    bool IsPointHeldStill(const Vec3& localPoint) const;
     // Changes the velocities at once, as a blow at `worldPoint` would; wakes
     // the body. Nothing for a kinematic body. Usable inside substep hooks.
     void ApplyImpulseAtPoint(const Vec3& impulse, const Vec3& worldPoint);

@@ -96,11 +96,11 @@ rope::RopeSolver::EndState Rope::EndStateOf(const Attachment& a, float dt) const
     const Vec3 world = AttachmentWorldPoint(a);
     s.position = FromWorld(world);
     // A kinematic or wholly frozen body does not answer the rope, nor does
-    // one that fixed joints hold to such a body (a limb end on a frozen
-    // limb): it holds the end like any fixed point. Pulled as a free body,
-    // the end would be drawn where the rope wants the body, off the body
-    // that the joint keeps in place.
-    const bool still = !a.body || a.body->IsHeldStill();
+    // a fastening point that joints hold on such a body (a limb end on a
+    // frozen limb): it holds the end like any fixed point. Pulled as a free
+    // body, the end would be drawn where the rope wants the body, off the
+    // point that the joint keeps in place.
+    const bool still = !a.body || a.body->IsPointHeldStill(a.point);
     const glm::mat3 k = still ? glm::mat3(0) : a.body->PointInverseMass(world);
     if (k == glm::mat3(0)) {
         s.kind = Kind::Fixed;
