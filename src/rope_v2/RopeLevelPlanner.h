@@ -1,15 +1,20 @@
 #pragma once
 // The autoplay's player of rope levels. It plays only through pointer
-// events, as a person does: it picks a limb that is not yet placed, presses
-// on the limb's rope a little above the limb end (the end particle itself
-// is held by the limb and cannot be pulled), steers the drag frame by frame
-// so that the limb goes towards its target and lets go once the limb is
-// well inside the snap radius. A drag that does not get there in time is
-// let go where it is and tried again.
+// events, as a person does: it picks a limb that is not yet placed (an arm
+// while one is free: the figure hangs from its hands, and legs placed first
+// can hold the body too far over for the last arm), presses on the limb's
+// rope a little above the limb end (the end particle itself is held by the
+// limb and cannot be pulled), steers the drag frame by frame so that the
+// limb goes towards its target and lets go once the limb is well inside the
+// snap radius. A drag that does not get there in time is let go where it is
+// and tried again; a limb that got stuck short of its target is brought
+// round by a way point beside it next time (from above, from its rope's
+// top, from outside, from below), as a hand tries another way.
 //
 // Now and then (drawn from the autoplay's seeded generator, so a seed
 // repeats a run and seeds differ) it lets go early on purpose, far from the
-// target; on some poses it keeps missing until the level offers a hint.
+// target; on some poses it keeps missing a limb whose circle is hidden
+// until the level offers a hint.
 // When the hint view's button can be pressed (an advert is available) while
 // a hint is on offer and a target circle of an unplaced limb is hidden, it
 // presses it and waits for the advert to end.
@@ -18,11 +23,18 @@
 // never writes it. Attempts are the releases it made while the level was in
 // play, each of which the level counts as one correct or wrong attempt.
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "autoplay/LevelPlanner.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "pose_v1/BodyPart.h"
+
+namespace engine {
+class Rope;
+}
 
 namespace rope_v2 {
 
@@ -48,6 +60,10 @@ class RopeLevelPlanner final : public autoplay::LevelPlanner {
     static constexpr float ReleaseShare = 0.5f;
     // Presses of the hint button a pose at most (an advert may fail).
     static constexpr int HintPressesPerPose = 3;
+    // How far a detour's way point lies from the target, and how long the
+    // limb is pulled towards it at most.
+    static constexpr float DetourReach = 0.4f;
+    static constexpr int DetourFrames = 90;
 
     bool CanPlay(const engine::Scene& scene) const override;
     void OnFrame(autoplay::PlanFrame& frame) override;
@@ -68,11 +84,21 @@ class RopeLevelPlanner final : public autoplay::LevelPlanner {
         engine::Vec3 integral{0};  // the steering's accumulated error
         float best = 1e9f;         // the limb's nearest yet to its target
         int sinceBest = 0;         // frames since it got nearer
+        // A way point beside the target, from it, that the limb is pulled
+        // to first (zero: straight to the target); a limb that got stuck
+        // is brought round by another way next time.
+        engine::Vec3 detour{0};
+        bool detouring = false;
+        bool stuck = false;  // let go without getting inside
     };
 
     bool Gather(engine::Scene& scene);
+    // The way point of the n-th detour (from 1) of `limb`, from its target.
+    engine::Vec3 Detour(const RopeAttach& limb, const engine::Rope& rope, int n) const;
     bool InPlay() const;
     bool TakeHint(autoplay::PlanFrame& frame);
+    // A circle of an unplaced limb (of `part`, or of any) is hidden.
+    bool CircleHidden(std::optional<pose_v1::BodyPart> part) const;
     bool StartDrag(autoplay::PlanFrame& frame);
     void SteerDrag(autoplay::PlanFrame& frame);
     void Release(autoplay::PlanFrame& frame);
@@ -97,6 +123,9 @@ class RopeLevelPlanner final : public autoplay::LevelPlanner {
     int pose_ = -1;
     bool struggling_ = false;
     int struggleMisses_ = 0;
+    // Drags of each limb in this pose that got stuck short of the target,
+    // by instance id.
+    std::map<int64_t, int> stuck_;
 };
 
 }  // namespace rope_v2

@@ -1,11 +1,14 @@
 #include "rope_v2/UiAnimation.h"
 
 #include <charconv>
+#include <cmath>
+#include <numeric>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/timeline/TimelinePlayer.h"
+#include "engine/ui/RectTransform.h"
 
 namespace rope_v2 {
 
@@ -17,8 +20,24 @@ void UiAnimation::Reflect(engine::reflect::Registrar<UiAnimation>& r) {
     r.Field("diamondsCount", &UiAnimation::diamondsCount);
     r.Field("waitingTime", &UiAnimation::waitingTime);
     r.Field("moneyText", &UiAnimation::moneyText);
+    r.Field("spreadWidth", &UiAnimation::spreadWidth);
     r.Method("PlayAnimation", &UiAnimation::PlayAnimation);
     r.Button("Play animation", &UiAnimation::PlayAnimation);
+}
+
+engine::Vec2 UiAnimation::SpreadOffset(int index, int count, float width) {
+    if (count <= 1 || !(width > 0))
+        return {0.f, 0.f};
+    // Slot k of the count places taken in the order of a stride coprime to
+    // the count: every slot once, neighbours far apart in time.
+    int stride = count / 2 + 1;
+    while (std::gcd(stride, count) != 1)
+        ++stride;
+    const int slot = (index * stride) % count;
+    const float across = static_cast<float>(slot) / static_cast<float>(count - 1) - 0.5f;
+    // Up and down by a fixed irregular step, so the row is not a line.
+    const float up = std::fmod(static_cast<float>(index) * 0.618034f, 1.f) - 0.5f;
+    return {across * width, up * 0.4f * width * 0.5f};
 }
 
 std::optional<int> UiAnimation::ParseWholeNumber(const std::string& text) {
@@ -80,6 +99,8 @@ engine::Routine UiAnimation::Wait() {
             diamondTemplate.Get(), root ? &root->GetTransform() : nullptr);
         if (!diamond)
             co_return;  // the library has logged the content error
+        if (auto* rect = diamond->GetComponent<engine::RectTransform>())
+            rect->anchoredPosition += SpreadOffset(i, diamondsCount, spreadWidth);
         if (auto* player = diamond->GetComponent<engine::timeline::TimelinePlayer>())
             player->Play();
     }

@@ -2,7 +2,10 @@
 // count-up of the balance on collect, and the tutorial's rope and hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/render/ParticleSystem.h"
 #include "engine/timeline/TimelinePlayer.h"
@@ -34,7 +37,8 @@ class FinishEffectsTest : public RopeTest {
               {"id": "shower", "name": "Shower", "components": [{"type": "RectTransform"}]},
               {"name": "Reward", "components": [{"type": "UiAnimation", "fields": {
                 "diamondTemplate": {"template": "templates/ui_diamond.json"}, "root": {"ref": "shower"},
-                "diamondsCount": 3, "waitingTime": 0.25, "moneyText": {"ref": "money", "component": "Text"}}}]}]},
+                "diamondsCount": 3, "waitingTime": 0.25, "moneyText": {"ref": "money", "component": "Text"},
+                "spreadWidth": 300}}]}]},
             {"id": "rope", "name": "TutorialRope", "components": [{"type": "SpriteRenderer"},
               {"type": "TimelinePlayer", "fields": {"playableAsset": {"asset": "sequences/tutorial_rope_pulse.json"},
                                                      "playOnAwake": false, "wrapMode": "Loop"}}]},
@@ -81,8 +85,19 @@ TEST_F(FinishEffectsTest, CollectCountsTheBalanceUpBy1200AndShowersDiamonds) {
     EXPECT_EQ(shower->ChildCount(), 2);
     Step(16);
     EXPECT_EQ(shower->ChildCount(), 3);
-    const auto* first = shower->GetChild(0)->GetEntity()->GetComponent<engine::RectTransform>();
-    EXPECT_GT(first->anchoredPosition.y, 100.f) << "the first diamond flies up";
+    const engine::Transform* first = shower->GetChild(0);
+    const auto* flight = first->Find("Flight")->GetEntity()->GetComponent<engine::RectTransform>();
+    EXPECT_GT(flight->anchoredPosition.y, 100.f) << "the first diamond flies up";
+    // A shower across the spread, not a column: each starts somewhere else.
+    std::vector<float> across;
+    for (int i = 0; i < shower->ChildCount(); ++i) {
+        const engine::Vec2 at =
+            shower->GetChild(i)->GetEntity()->GetComponent<engine::RectTransform>()->anchoredPosition;
+        EXPECT_LE(std::abs(at.x), 150.f);
+        for (const float other : across)
+            EXPECT_GT(std::abs(at.x - other), 50.f) << "diamond " << i;
+        across.push_back(at.x);
+    }
     EXPECT_EQ(Label(), "780") << "20 a frame";
     Step(25);
     EXPECT_EQ(Label(), "1280");
@@ -97,6 +112,31 @@ TEST_F(FinishEffectsTest, CollectCountsTheBalanceUpBy1200AndShowersDiamonds) {
     reward->PlayAnimation();
     Step(5);
     EXPECT_EQ(Label(), "5");
+}
+
+// The shower's starting places: every one of the count's evenly spaced
+// places across the width once, in an order that jumps about, a little up
+// or down; one diamond, or no width, starts at the root.
+TEST(UiAnimationSpread, EveryDiamondStartsAtAPlaceOfItsOwnAcrossTheWidth) {
+    for (const int count : {2, 3, 8, 12}) {
+        SCOPED_TRACE(count);
+        std::vector<float> across;
+        for (int i = 0; i < count; ++i) {
+            const engine::Vec2 at = UiAnimation::SpreadOffset(i, count, 400.f);
+            EXPECT_LE(std::abs(at.y), 40.f + 1e-3f);
+            across.push_back(at.x);
+        }
+        if (count > 3) {
+            EXPECT_GT(std::abs(across[1] - across[0]), 400.f / static_cast<float>(count - 1) * 1.5f)
+                << "the second diamond starts far from the first";
+        }
+        std::sort(across.begin(), across.end());
+        for (int i = 0; i < count; ++i)
+            EXPECT_NEAR(across[static_cast<size_t>(i)], -200.f + 400.f * static_cast<float>(i) / (count - 1),
+                        1e-3f);
+    }
+    EXPECT_EQ(UiAnimation::SpreadOffset(0, 1, 400.f), engine::Vec2(0.f));
+    EXPECT_EQ(UiAnimation::SpreadOffset(3, 8, 0.f), engine::Vec2(0.f));
 }
 
 TEST_F(FinishEffectsTest, ALabelThatIsNoWholeNumberEndsTheCountUpWithAWarning) {

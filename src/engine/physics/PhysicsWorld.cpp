@@ -547,6 +547,56 @@ btTypedConstraint* PhysicsWorld::ConstraintOf(const Joint& j) const {
     return nullptr;
 }
 
+bool PhysicsWorld::IsHeldStill(const Rigidbody& body) const {
+    const auto stillByItself = [](const Rigidbody& b) {
+        return b.isKinematic_ || b.constraints_ == RigidbodyConstraints::FreezeAll;
+    };
+    if (stillByItself(body))
+        return true;
+    // A walk over the fixed joints from `body`; a figure has a handful, so a
+    // list of the bodies reached serves as the visited set.
+    std::vector<const Rigidbody*> reached{&body};
+    for (size_t next = 0; next < reached.size(); ++next) {
+        const Rigidbody* at = reached[next];
+        for (const Joint* j : joints_) {
+            if (!j->built_ || !dynamic_cast<const FixedJoint*>(j))
+                continue;
+            const Rigidbody* own = j->GetEntity()->GetComponent<Rigidbody>();
+            const Rigidbody* connected = j->connectedBody_.Get();
+            const Rigidbody* other = nullptr;
+            if (own == at) {
+                if (!connected)
+                    return true;  // fixed to the world
+                other = connected;
+            } else if (connected == at) {
+                other = own;
+            }
+            if (!other || std::find(reached.begin(), reached.end(), other) != reached.end())
+                continue;
+            if (stillByItself(*other))
+                return true;
+            reached.push_back(other);
+        }
+    }
+    return false;
+}
+
+bool PhysicsWorld::IsPointHeldStill(const Rigidbody& body, const Vec3& localPoint) const {
+    if (IsHeldStill(body))
+        return true;
+    // Anchors are content values; a point given as the same value matches
+    // it exactly, so the tolerance is only for arithmetic on the way.
+    constexpr float kSamePoint = 1e-4f;
+    for (const Joint* j : body.GetEntity()->GetComponents<Joint>()) {
+        if (!j->built_ || glm::length(j->anchor_ - localPoint) > kSamePoint)
+            continue;
+        const Rigidbody* connected = j->connectedBody_.Get();
+        if (!connected || IsHeldStill(*connected))
+            return true;
+    }
+    return false;
+}
+
 // --- stepping -------------------------------------------------------------------
 
 void PhysicsWorld::Step(float dt) {
@@ -586,6 +636,21 @@ void PhysicsWorld::Step(float dt) {
     }
 
     Refresh();
+    // A body a joint ties to a kinematic one that moves must move along,
+    // even one that fell asleep while the kinematic body stood still: the
+    // simulation does not wake it (a kinematic body joins no island).
+    for (const Impl::BuiltJoint& j : impl.joints) {
+        btRigidBody& a = j.constraint->getRigidBodyA();
+        btRigidBody& b = j.constraint->getRigidBodyB();
+        for (btRigidBody* k : {&a, &b}) {
+            const auto* owner = static_cast<const PhysicsBody*>(k->getUserPointer());
+            btRigidBody& other = k == &a ? b : a;
+            if (!owner || !owner->owner->isKinematic_ || other.isStaticOrKinematicObject())
+                continue;
+            if (!(owner->kinematicFrom == owner->kinematicTo))
+                other.activate(true);
+        }
+    }
     for (auto& s : impl.standalone) {
         const Transform& t = s->owner->GetTransform();
         const Vec3 p = t.Position();

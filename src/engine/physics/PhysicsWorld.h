@@ -90,6 +90,20 @@ class PhysicsWorld {
                  LayerMask mask = LayerMask::Everything(),
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    // Whether nothing can move `body` but its owner: it is kinematic or has
+    // every axis frozen, or a built FixedJoint holds it to the world or to
+    // a body that is held still so (through any chain of fixed joints).
+    // A rope end on such a body is a fixed point: the rope's pull would only
+    // fight the joint (see Rope.h).
+    bool IsHeldStill(const Rigidbody& body) const;
+    // Whether nothing but its owner can move the point of `body` at
+    // `localPoint` (the body's local space, as Joint anchors are given):
+    // the body is held still, or a built joint on its entity, anchored at
+    // that point, holds it to the world or to a body held still. Every
+    // joint holds its anchor in place; a ball or hinge joint there leaves
+    // the body free to turn about the point.
+    bool IsPointHeldStill(const Rigidbody& body, const Vec3& localPoint) const;
+
     // Steps so far; simulated time is StepCount() * the fixed step.
     long StepCount() const { return stepCount_; }
     bool Empty() const;

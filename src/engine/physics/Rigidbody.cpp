@@ -249,6 +249,14 @@ glm::mat3 Rigidbody::PointInverseMass(const Vec3& worldPoint) const {
     return translation - cross * inertia * cross;
 }
 
+bool Rigidbody::IsHeldStill() const {
+    return world_ && world_->IsHeldStill(*this);
+}
+
+bool Rigidbody::IsPointHeldStill(const Vec3& localPoint) const {
+    return world_ && world_->IsPointHeldStill(*this, localPoint);
+}
+
 void Rigidbody::ApplyImpulseAtPoint(const Vec3& impulse, const Vec3& worldPoint) {
     if (!body_ || isKinematic_)
         return;

@@ -94,6 +94,15 @@ class Rigidbody final : public Behaviour {
     // and rotational parts, frozen axes included). Zero for a kinematic body
     // or one in no world. Valid until the body next moves or changes mass.
     glm::mat3 PointInverseMass(const Vec3& worldPoint) const;
+    // Nothing can move the body but its owner: kinematic, every axis frozen,
+    // or held by fixed joints to such a body or the world (see
+    // PhysicsWorld::IsHeldStill). False while it is in no world.
+    bool IsHeldStill() const;
+    // The point of the body at `localPoint` (local space, scale included)
+    // cannot move but with its owner: the body is held still, or a joint
+    // anchored there holds it to a still body (see
+    // PhysicsWorld::IsPointHeldStill). False while it is in no world.
+    bool IsPointHeldStill(const Vec3& localPoint) const;
     // Changes the velocities at once, as a blow at `worldPoint` would; wakes
     // the body. Nothing for a kinematic body. Usable inside substep hooks.
     void ApplyImpulseAtPoint(const Vec3& impulse, const Vec3& worldPoint);

@@ -95,9 +95,13 @@ rope::RopeSolver::EndState Rope::EndStateOf(const Attachment& a, float dt) const
         return s;
     const Vec3 world = AttachmentWorldPoint(a);
     s.position = FromWorld(world);
-    const glm::mat3 k = a.body && !a.body->IsKinematic() ? a.body->PointInverseMass(world) : glm::mat3(0);
-    // A kinematic or wholly frozen body does not answer the rope: it holds
-    // the end like any fixed point.
+    // A kinematic or wholly frozen body does not answer the rope, nor does
+    // a fastening point that joints hold on such a body (a limb end on a
+    // frozen limb): it holds the end like any fixed point. Pulled as a free
+    // body, the end would be drawn where the rope wants the body, off the
+    // point that the joint keeps in place.
+    const bool still = !a.body || a.body->IsPointHeldStill(a.point);
+    const glm::mat3 k = still ? glm::mat3(0) : a.body->PointInverseMass(world);
     if (k == glm::mat3(0)) {
         s.kind = Kind::Fixed;
         return s;

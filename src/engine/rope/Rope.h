@@ -6,8 +6,9 @@
 // a body: the end follows the body's simulated pose and the rope's pull
 // goes back as an impulse at the fastening point (see RopeSolver.h), so the
 // limb a rope is tied to swings towards it and its joints carry the rest of
-// the figure. A kinematic or wholly frozen body, or any other entity, holds
-// it as a fixed point that follows its pose. Fasten ropes to a limb large
+// the figure. A kinematic or wholly frozen body, a fastening point that
+// joints hold on one (Rigidbody::IsPointHeldStill), or any other entity,
+// holds it as a fixed point that follows its pose. Fasten ropes to a limb large
 // enough to take the pull (a lower arm at the hand point, not a small hand
 // body of its own).
 //

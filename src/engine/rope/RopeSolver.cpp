@@ -291,10 +291,15 @@ void RopeSolver::SolveDrivenTethers(int anchor) {
             const float w = BodyWeight(static_cast<RopeEnd>(end), n);
             if (!(w > 0))
                 continue;
-            // The driven particle does not give: the body point takes the
-            // whole correction, as with the fixed anchor's tether.
-            endCorrection_[static_cast<size_t>(end)] -= n * ((len - limit) / w);
-            positions_[static_cast<size_t>(e)] = Vec4(p + n * limit, 0);
+            // The body point takes the correction, as far as this step's
+            // impulse may move it; a hand cannot pull a rope farther than the
+            // limb it is tied to follows, so the driven particle gives the rest.
+            const float take = std::min((len - limit) / w, BodyRoom(static_cast<RopeEnd>(end)));
+            endCorrection_[static_cast<size_t>(end)] -= n * take;
+            const float moved = w * take;
+            positions_[static_cast<size_t>(e)] = Vec4(q - n * moved, 0);
+            p += n * (len - limit - moved);
+            positions_[k] = Vec4(p, 0);
         }
     }
 }
@@ -324,14 +329,25 @@ void RopeSolver::SolveDistances(float alphaTilde) {
         const float next = std::min(lambdas_[a] + (-c - alphaTilde * lambdas_[a]) / (wSum + alphaTilde), 0.f);
         const float dLambda = next - lambdas_[a];
         lambdas_[a] = next;
-        positions_[a] = Vec4(pa - n * (wa * dLambda), 0);
-        positions_[b] = Vec4(pb + n * (wb * dLambda), 0);
         // A body end's particle stands for the body point: its move is the
-        // body's share, K P along n, of the positional impulse P.
+        // body's share, K P along n, of the positional impulse P, as far as
+        // this step's impulse may move the body; the particle beside it takes
+        // up the rest, so the rope stays on a body that cannot follow.
+        float shareA = dLambda;
+        float shareB = dLambda;
         if (bodyA)
-            endCorrection_[0] -= n * dLambda;
+            shareA = -std::min(-dLambda, BodyRoom(RopeEnd::Start));
         if (bodyB)
-            endCorrection_[1] += n * dLambda;
+            shareB = -std::min(-dLambda, BodyRoom(RopeEnd::End));
+        const float closing = wSum * dLambda;
+        const float byA = bodyA ? wa * shareA : (bodyB && wa > 0 ? closing - wb * shareB : wa * dLambda);
+        const float byB = bodyB ? wb * shareB : (bodyA && wb > 0 ? closing - wa * shareA : wb * dLambda);
+        positions_[a] = Vec4(pa - n * byA, 0);
+        positions_[b] = Vec4(pb + n * byB, 0);
+        if (bodyA)
+            endCorrection_[0] -= n * shareA;
+        if (bodyB)
+            endCorrection_[1] += n * shareB;
     }
 }
 
@@ -396,10 +412,22 @@ void RopeSolver::SolveBodyTether(int anchor) {
     const float w = BodyWeight(far, n);
     if (!(w > 0))
         return;
-    // The anchor does not move: the body point takes the whole correction.
-    const float excess = len - limit;
-    endCorrection_[static_cast<size_t>(far)] -= n * (excess / w);
-    positions_[static_cast<size_t>(e)] = Vec4(origin + n * limit, 0);
+    // The anchor does not move: the body point takes the correction, as far
+    // as this step's impulse may move it.
+    const float take = std::min((len - limit) / w, BodyRoom(far));
+    endCorrection_[static_cast<size_t>(far)] -= n * take;
+    positions_[static_cast<size_t>(e)] = Vec4(origin + n * (len - w * take), 0);
+}
+
+float RopeSolver::BodyRoom(RopeEnd end) const {
+    const auto k = static_cast<size_t>(end);
+    const EndState& state = ends_[k];
+    if (!(state.inverseMass > 0))
+        return 0.f;
+    // The step's positional impulse may reach the clamp of ClampedImpulse;
+    // what was spent in other directions counts in full.
+    const float budget = kMaxEndSpeedChange * lastDt_ / state.inverseMass;
+    return std::max(budget - glm::length(endCorrection_[k]), 0.f);
 }
 
 void RopeSolver::DampBodyPoint(RopeEnd end, float fraction) {

@@ -27,7 +27,10 @@
 // iterations, come back as one impulse (EndImpulse) to apply at the point:
 // its velocity image, J = correction / (K dt) along each constraint. It is
 // clamped to the body's mass times kMaxEndSpeedChange per step: a hard yank
-// otherwise asks for impulses that send a jointed body to infinity.
+// otherwise asks for impulses that send a jointed body to infinity. What a
+// constraint asks of the body point beyond that clamp the rope gives
+// instead (the particle beside the end, a driven particle), so the rope
+// stays on a body that cannot follow, such as a limb its joints hold back.
 //
 // Everything is expressed in one space the owner chooses (the solver
 // space); lengths, gravity and the end states must all be in it.
@@ -157,6 +160,10 @@ class RopeSolver {
     // pull the rope longer) and to the held bodies (which it pulls along).
     void SolveDrivenTethers(int anchor);
     void ResetDrives();
+    // Positional impulse a body end may still take this step before its
+    // impulse reaches the clamp: corrections past it would never move the
+    // body, so the rope gives them instead of leaving the body behind.
+    float BodyRoom(RopeEnd end) const;
     // Takes `fraction` of a body point's speed out, as a positional impulse.
     void DampBodyPoint(RopeEnd end, float fraction);
     Vec3 ClampedImpulse(RopeEnd end, float dt) const;

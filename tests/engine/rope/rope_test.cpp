@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/content/ContentLibrary.h"
@@ -14,8 +15,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/rope/RopeCursor.h"
 #include "engine/rope/RopePull.h"
 
@@ -141,6 +144,119 @@ TEST_F(RopeTest, HardYankLeavesNoNaNAndTheWeightSettlesAgain) {
     Step(25);
     EXPECT_LT(glm::length(body->SimulatedPosition() - before), 0.02f);
     EXPECT_LT(Stretch(), 0.02f);
+}
+
+// A rope's end fastened to a small body that a joint holds on a limb, as a
+// rope level's limb ends are, with the limb held still (kinematic, or every
+// axis frozen) and then carried about as a pose animation carries it. The
+// rope pulls the end away from the limb the whole time; the joint must keep
+// the end on the limb, and the rope must stay on the end. A fixed joint
+// holds the whole end still; a ball joint at the fastening point holds the
+// point and lets the end turn about it.
+TEST(RopeOnAHeldLimb, TheEndStaysOnTheLimbAndTheRopeOnTheEnd) {
+    enum class Hold { Kinematic, FrozenAxes };
+    for (const bool ball : {false, true}) {
+        for (const Hold hold : {Hold::Kinematic, Hold::FrozenAxes}) {
+            SCOPED_TRACE(std::string(ball ? "ball joint, " : "fixed joint, ") +
+                         (hold == Hold::Kinematic ? "kinematic limb" : "limb with every axis frozen"));
+            EngineContext engine;
+            Runtime& runtime = engine.GetRuntime();
+            Scene& scene = runtime.Scenes().CreateScene("held");
+            Entity* anchor = Entity::Create("Anchor", &scene);
+            anchor->GetTransform().SetPosition(Vec3(1, 3, 0));
+            Entity* limb = Entity::Create("Limb", &scene);
+            limb->GetTransform().SetPosition(Vec3(0, 1, 0));
+            Rigidbody* limbBody = limb->AddComponent<Rigidbody>();
+            limbBody->SetMass(3);
+            limb->AddComponent<BoxCollider>()->SetSize(Vec3(0.1f, 0.4f, 0.1f));
+            Entity* end = Entity::Create("End", &scene);
+            end->GetTransform().SetPosition(Vec3(0, 0.8f, 0));
+            Rigidbody* endBody = end->AddComponent<Rigidbody>();
+            endBody->SetMass(2);
+            end->AddComponent<SphereCollider>()->SetRadius(0.04f);
+            if (ball)
+                end->AddComponent<ConeTwistJoint>()->SetConnectedBody(limbBody);
+            else
+                end->AddComponent<FixedJoint>()->SetConnectedBody(limbBody);
+            Entity* holder = Entity::Create("Rope", &scene);
+            Rope* rope = holder->AddComponent<Rope>();
+            rope->startAttachment = Ref<Entity>(anchor);
+            rope->endAttachment = Ref<Entity>(end);
+            // Shorter than the gap: the rope pulls.
+            rope->restLength = 1.6f;
+            rope->Build();
+            runtime.Step(kFixed);
+            if (hold == Hold::Kinematic)
+                limbBody->SetIsKinematic(true);
+            else
+                limbBody->SetConstraints(RigidbodyConstraints::FreezeAll);
+
+            const auto check = [&](int frame) {
+                const Vec3 onLimb = limbBody->WorldPointOf(Vec3(0, -0.2f, 0));
+                const Vec3 at = endBody->SimulatedPosition();
+                EXPECT_LT(glm::length(at - onLimb), 0.01f) << "frame " << frame;
+                const Vec3 ropeEnd = rope->ToWorld(rope->Solver().Position(rope->ActiveParticleCount() - 1));
+                EXPECT_LT(glm::length(ropeEnd - at), 0.01f) << "frame " << frame;
+            };
+            for (int frame = 0; frame < 120; ++frame) {
+                runtime.Step(kFixed);
+                if (frame % 20 == 19)
+                    check(frame);
+            }
+            if (hold == Hold::Kinematic) {
+                // Carried about as the celebration's animator carries the bones.
+                for (int frame = 0; frame < 90; ++frame) {
+                    const float t = static_cast<float>(frame) / 30.f;
+                    limb->GetTransform().SetPosition(Vec3(0.3f * std::sin(t), 1 + 0.2f * std::cos(t), 0));
+                    runtime.Step(kFixed);
+                    if (frame % 15 == 14)
+                        check(120 + frame);
+                }
+            }
+            ASSERT_TRUE(AllFinite(*rope));
+        }
+    }
+}
+
+// A rope dragged sideways by a hand (a written velocity each fixed step)
+// while its end's body can barely follow: a ball joint a little above the
+// fastening point holds it to the world, so the point only swings about it.
+// The body takes no more than a step's clamped impulse, so the hand must
+// not pull the rope away from it: the rope's end stays on the body and the
+// dragged particle within the rope's length of it.
+TEST(RopeOnAHeldLimb, ARopeDraggedFromALimbThatCannotFollowStaysOnIt) {
+    EngineContext engine;
+    Runtime& runtime = engine.GetRuntime();
+    Scene& scene = runtime.Scenes().CreateScene("stuck");
+    Entity* anchor = Entity::Create("Anchor", &scene);
+    anchor->GetTransform().SetPosition(Vec3(0, 3, 0));
+    Entity* end = Entity::Create("End", &scene);
+    end->GetTransform().SetPosition(Vec3(0, 1.5f, 0));
+    Rigidbody* body = end->AddComponent<Rigidbody>();
+    body->SetMass(2);
+    end->AddComponent<SphereCollider>()->SetRadius(0.04f);
+    end->AddComponent<ConeTwistJoint>()->SetAnchor(Vec3(0, 0.3f, 0));
+    Entity* holder = Entity::Create("Rope", &scene);
+    Rope* rope = holder->AddComponent<Rope>();
+    rope->startAttachment = Ref<Entity>(anchor);
+    rope->endAttachment = Ref<Entity>(end);
+    rope->Build();
+    for (int i = 0; i < 50; ++i)
+        runtime.Step(kFixed);
+    const int dragged = rope->ActiveParticleCount() / 2;
+    float along = 0;
+    for (int s = dragged; s < rope->ActiveParticleCount() - 1; ++s)
+        along += rope->Solver().SegmentRestLength(s);
+    for (int frame = 0; frame < 60; ++frame) {
+        rope->Velocities()[static_cast<size_t>(dragged)] = Vec4(3, 0, 0, 0);
+        runtime.Step(kFixed);
+        const Vec3 at = body->WorldPointOf(Vec3(0));
+        const Vec3 ropeEnd = rope->ToWorld(rope->Solver().Position(rope->ActiveParticleCount() - 1));
+        ASSERT_LT(glm::length(ropeEnd - at), 0.03f) << "frame " << frame;
+        const Vec3 hand = rope->ToWorld(rope->Solver().Position(dragged));
+        ASSERT_LT(glm::length(hand - at), along * 1.05f) << "frame " << frame;
+    }
+    EXPECT_TRUE(AllFinite(*rope));
 }
 
 // Builds the weight scene with a scripted pull, in an engine of its own, and

@@ -300,9 +300,16 @@ TEST(SequenceShippedContentTest, TheGamesSequencesLoadAndPlayOnASpriteWithEveryT
         auto* sequence = library.Load<TimelineSequence>(path);
         ASSERT_NE(sequence, nullptr);
         EXPECT_GT(sequence->Duration(), 0.0);
-        // Each drives the entity its player sits on: a sprite (hand, diamond) or a view.
+        // Each drives the entity its player sits on (a sprite: the hand, a
+        // view) or, the diamond's, a part of it named "Flight", so the
+        // diamond's own place is left to whoever made it.
         Entity* target = Entity::Create(path);
-        auto* sprite = target->AddComponent<SpriteRenderer>();
+        Entity* driven = target;
+        if (std::string(path) == "sequences/diamond_flight.json") {
+            driven = Entity::Create("Flight");
+            driven->GetTransform().SetParent(&target->GetTransform());
+        }
+        auto* sprite = driven->AddComponent<SpriteRenderer>();
         auto* player = target->AddComponent<TimelinePlayer>();
         player->SetPlayableAsset(sequence);
         player->Play();
