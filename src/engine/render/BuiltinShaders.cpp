@@ -211,11 +211,6 @@ void main() {
 }
 )";
 
-const char* const DepthFragment = R"(#version 330 core
-out vec4 fragColor;
-void main() { fragColor = vec4(0.0); }
-)";
-
 const char* const RibbonVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;

@@ -28,8 +28,6 @@ inline constexpr const char* SurfaceSwitchNames[] = {"TEXTURE",  "ALPHA_TEST",  
 // instanced rectangle per caster blended with MAX into the mask.
 extern const char* const ShadowBlobVertex;
 extern const char* const ShadowBlobFragment;
-// Depth only (the translucent pre-pass).
-extern const char* const DepthFragment;
 // Camera-facing ribbons with a rounded shading across their width.
 extern const char* const RibbonVertex;
 extern const char* const RibbonFragment;

@@ -64,6 +64,13 @@ Bounds MeshRenderer::WorldBounds() const {
     return Bounds::Transformed(GetMesh().LocalBounds(), GetTransform().LocalToWorldMatrix());
 }
 
+bool MeshRenderer::BoxHalfExtents(Vec3& halfExtents) const {
+    if (custom_ || mesh != PrimitiveType::Box)
+        return false;
+    halfExtents = size * 0.5f;
+    return true;
+}
+
 bool MeshRenderer::ShadowCapsule(Vec3& a, Vec3& b, float& r) const {
     if (custom_ || mesh == PrimitiveType::Box || mesh == PrimitiveType::Quad)
         return false;

@@ -31,6 +31,9 @@ class MeshRenderer final : public Renderer {
     // is cast from; false for shapes that cast none (boxes and quads, which
     // are floors and backdrops far more often than casters).
     bool ShadowCapsule(Vec3& a, Vec3& b, float& r) const;
+    // The half sizes of the built-in box this renderer draws (in its local
+    // frame); false for any other shape.
+    bool BoxHalfExtents(Vec3& halfExtents) const;
 
     static void Reflect(reflect::Registrar<MeshRenderer>& r);
 

@@ -27,6 +27,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/ViewCover.h"
 
 namespace engine {
 namespace {
@@ -65,6 +66,16 @@ GLenum BlendFactor(int code) {
     }
 }
 
+bool WritesDepth(const Material& m) {
+    return m.HasProperty("_ZWrite") ? m.GetInt("_ZWrite") != 0 : !m.IsTranslucent();
+}
+
+// _ZTest 0: drawn over whatever stands in front (markers that must never
+// sink into the floor or behind a limb).
+bool TestsDepth(const Material& m) {
+    return !m.HasProperty("_ZTest") || m.GetInt("_ZTest") != 0;
+}
+
 // Blending and depth writes as the material asks, with the usual alpha
 // blend for translucent materials that set no factors of their own.
 void ApplyMaterialState(const Material& m) {
@@ -77,14 +88,11 @@ void ApplyMaterialState(const Material& m) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(BlendFactor(src), BlendFactor(dst), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    const bool zwrite = m.HasProperty("_ZWrite") ? m.GetInt("_ZWrite") != 0 : !translucent;
-    glDepthMask(zwrite ? GL_TRUE : GL_FALSE);
-    // _ZTest 0: drawn over whatever stands in front (markers that must
-    // never sink into the floor or behind a limb).
-    if (m.HasProperty("_ZTest") && m.GetInt("_ZTest") == 0)
-        glDisable(GL_DEPTH_TEST);
-    else
+    glDepthMask(WritesDepth(m) ? GL_TRUE : GL_FALSE);
+    if (TestsDepth(m))
         glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
 }
 
 bool IsLitShader(const std::string& shader) {
@@ -121,11 +129,6 @@ struct RenderPipeline::Impl {
     gl::ShaderVariants surfaces{"Surface", shaders::SurfaceVertex, shaders::SurfaceFragment,
                                 std::vector<std::string>(std::begin(shaders::SurfaceSwitchNames),
                                                          std::end(shaders::SurfaceSwitchNames))};
-    // Depth only, for the translucent pre-pass: the surface's vertex stage
-    // with the same bend switches, so its depth matches the colour pass.
-    gl::ShaderVariants depthOnly{"Depth", shaders::SurfaceVertex, shaders::DepthFragment,
-                                 std::vector<std::string>(std::begin(shaders::SurfaceSwitchNames),
-                                                          std::end(shaders::SurfaceSwitchNames))};
     gl::ShaderProgram ribbon{"Ribbon", shaders::RibbonVertex, shaders::RibbonFragment};
     gl::ShaderProgram particle{"Particle", shaders::ParticleVertex, shaders::ParticleFragment};
     gl::ShaderProgram background{"Background", shaders::BackgroundVertex, shaders::BackgroundFragment};
@@ -401,8 +404,26 @@ struct RenderPipeline::Impl {
         ++stats->drawCalls;
     }
 
-    // The per-camera uniforms the surface and depth programs take on their
-    // first use in this camera.
+    // True when an opaque box drawn by this camera fills its whole view, so
+    // that the gradient behind it would not show anywhere.
+    static bool BackgroundHidden(const Camera& camera, const std::vector<DrawItem>& opaque) {
+        for (const DrawItem& item : opaque) {
+            const auto* mr = dynamic_cast<const MeshRenderer*>(item.renderer);
+            const Material& m = *item.material;
+            Vec3 half;
+            // It must leave its depth at every pixel it covers: no discarded
+            // pixels, no bend moving it off its box, depth tested and written.
+            if (!mr || !mr->BoxHalfExtents(half) || m.IsKeywordEnabled("_ALPHATEST_ON") ||
+                BendSwitch(m) != 0 || !WritesDepth(m) || !TestsDepth(m))
+                continue;
+            if (BoxFillsView(camera, mr->GetTransform().LocalToWorldMatrix(), half))
+                return true;
+        }
+        return false;
+    }
+
+    // The per-camera uniforms the surface programs take on their first use
+    // in this camera.
     void PrepareSurface(const Camera& camera, const Mat4& viewProjection) {
         ++cameraPass;
         cameraUniforms.viewProjection = viewProjection;
@@ -466,21 +487,6 @@ struct RenderPipeline::Impl {
         return &p;
     }
 
-    // The depth program for a pre-pass draw of `m`, made current with this
-    // camera's uniforms; null when it cannot be built.
-    gl::ShaderProgram* UseDepth(const Material& m) {
-        gl::ShaderProgram& p = depthOnly.Get(BendSwitch(m));
-        if (!p.Use())
-            return nullptr;
-        uint64_t& applied = programPass[&p];
-        if (applied != cameraPass) {
-            applied = cameraPass;
-            p.Set("u_viewProjection", cameraUniforms.viewProjection);
-            p.Set("u_uvRect", Vec4(0, 0, 1, 1));
-        }
-        return &p;
-    }
-
     // How the vertex stage bends the surface of `m`, if it does.
     static uint32_t BendSwitch(const Material& m) {
         const std::string& shader = m.Shader();
@@ -491,8 +497,7 @@ struct RenderPipeline::Impl {
         return 0;
     }
 
-    // The curved-surface uniforms of the vertex stage, shared by the surface
-    // and depth programs so a pre-pass matches what the colour pass draws.
+    // The curved-surface uniforms of the vertex stage.
     static void SetBend(gl::ShaderProgram& program, const Material& m) {
         if (BendSwitch(m) == 0)
             return;
@@ -524,19 +529,15 @@ struct RenderPipeline::Impl {
         return true;
     }
 
-    void DrawMesh(MeshRenderer& r, const Material& m, bool depthPass) {
-        const Mat4 model = r.GetTransform().LocalToWorldMatrix();
+    // The depth pass of a translucent group draws with the program of its
+    // colour pass, colour writes off: its depth is then exactly the colour
+    // pass's, and the software rasteriser builds no program of its own for
+    // it, only a small variant without the colour output.
+    void DrawMesh(MeshRenderer& r, const Material& m) {
         glEnable(GL_CULL_FACE);
-        if (depthPass) {
-            gl::ShaderProgram* depth = UseDepth(m);
-            if (!depth)
-                return;
-            depth->Set("u_model", model);
-            SetBend(*depth, m);
-        } else if (!SetSurfaceMaterial(m, r.color, model, Vec4(0, 0, 1, 1), m.MainTexture(), r.receiveShadows,
-                                       r.GetMesh().FlatFaces())) {
+        if (!SetSurfaceMaterial(m, r.color, r.GetTransform().LocalToWorldMatrix(), Vec4(0, 0, 1, 1),
+                                m.MainTexture(), r.receiveShadows, r.GetMesh().FlatFaces()))
             return;
-        }
         r.GetMesh().Draw();
         ++stats->drawCalls;
     }
@@ -615,12 +616,12 @@ struct RenderPipeline::Impl {
         const Material& m = *item.material;
         if (depthPass) {
             if (auto* mr = dynamic_cast<MeshRenderer*>(item.renderer))
-                DrawMesh(*mr, m, true);
+                DrawMesh(*mr, m);
             return;
         }
         ApplyMaterialState(m);
         if (auto* mr = dynamic_cast<MeshRenderer*>(item.renderer))
-            DrawMesh(*mr, m, false);
+            DrawMesh(*mr, m);
         else if (auto* sr = dynamic_cast<SpriteRenderer*>(item.renderer))
             DrawSprite(*sr, m);
         else if (auto* lr = dynamic_cast<LineRenderer*>(item.renderer))
@@ -828,7 +829,8 @@ void RenderPipeline::RenderCamera(Camera& camera) {
 
     impl.PrepareSurface(camera, viewProjection);
     impl.DrawOpaque(opaque, camera, viewProjection);
-    impl.DrawBackground(camera);
+    if (!Impl::BackgroundHidden(camera, opaque))
+        impl.DrawBackground(camera);
     // A software rasteriser starts drawing only when the queued commands are
     // handed to it: handing it the opaque pass now lets its threads draw that
     // while this thread queues the translucent pass and the interface. A GPU

@@ -204,6 +204,41 @@ TEST_F(PixelTest, OpaqueGeometryInFrontHidesTranslucentBehind) {
     EXPECT_TRUE(ColorNear(PixelAt(*image, cam->WorldToScreenPoint({0, 0, 0})), {1, 1, 0, 1}));
 }
 
+// The gradient is drawn only where no opaque geometry stands; behind a box
+// filling the whole view it is left out, and any opening brings it back.
+TEST_F(PixelTest, TheBackgroundShowsAroundABoxAndIsLeftOutBehindOneFillingTheView) {
+    Camera* cam = MakeCamera();
+    cam->clearFlags = CameraClearFlags::Skybox;
+    cam->skyTop = cam->skyBottom = {0.2f, 0.6f, 0.9f, 1};
+    auto solid = std::make_unique<Material>("Unlit");
+    solid->SetColor({1, 1, 0, 1});
+    Material* wallMaterial = Own(std::move(solid));
+    MeshRenderer* wall = Mesh("Wall", PrimitiveType::Box, {0, 0, 0}, wallMaterial);
+    const struct Case {
+        const char* what;
+        Vec3 size;
+        bool alphaTest;
+        int draws;
+        Color corner;
+    } cases[] = {
+        {"fills the view", {40, 40, 1}, false, 1, {1, 1, 0, 1}},
+        {"smaller than the view", {2, 2, 1}, false, 2, {0.2f, 0.6f, 0.9f, 1}},
+        {"fills it but may discard pixels", {40, 40, 1}, true, 2, {1, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wall->size = c.size;
+        if (c.alphaTest)
+            wallMaterial->EnableKeyword("_ALPHATEST_ON");
+        Frames(1);
+        EXPECT_EQ(pipeline->LastStats().drawCalls, c.draws);
+        auto image = Screenshot();
+        // The top right pixel; the gradient's vignette darkens it a little.
+        EXPECT_TRUE(ColorNear(image->GetPixel(width - 1, height - 1), c.corner, 0.1f));
+        EXPECT_TRUE(ColorNear(PixelAt(*image, cam->WorldToScreenPoint({0, 0, -0.5f})), {1, 1, 0, 1}));
+    }
+}
+
 // A material with _ZTest 0 draws over what stands in front of it (the pose
 // markers over the floor and the limbs); without it the wall hides it.
 TEST_F(PixelTest, ATranslucentMaterialWithoutDepthTestShowsInFrontOfAWall) {
