@@ -241,31 +241,34 @@ void main() {
 }
 )";
 
-const char* const ParticleVertex = R"(#version 330 core
+const char* const QuadVertex = R"(#version 330 core
+// One instance per quad: a corner of the unit square (-0.5..0.5) placed
+// along the quad's two world axes from its centre; its texture rectangle
+// (xy: origin, zw: size) and its colour.
 layout(location = 0) in vec2 a_corner;
-layout(location = 1) in vec4 a_centerSize;
-layout(location = 2) in vec4 a_color;
+layout(location = 1) in vec3 a_center;
+layout(location = 2) in vec3 a_axisX;
+layout(location = 3) in vec3 a_axisY;
+layout(location = 4) in vec4 a_uvRect;
+layout(location = 5) in vec4 a_color;
 uniform mat4 u_viewProjection;
-uniform vec3 u_cameraRight;
-uniform vec3 u_cameraUp;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
-    vec3 world = a_centerSize.xyz + (u_cameraRight * a_corner.x + u_cameraUp * a_corner.y) * a_centerSize.w;
-    v_uv = a_corner + 0.5;
+    vec3 world = a_center + a_axisX * a_corner.x + a_axisY * a_corner.y;
+    v_uv = a_uvRect.xy + (a_corner + 0.5) * a_uvRect.zw;
     v_color = a_color;
     gl_Position = u_viewProjection * vec4(world, 1.0);
 }
 )";
 
-const char* const ParticleFragment = R"(#version 330 core
+const char* const QuadFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_mainTex;
-uniform vec4 u_color;
 out vec4 fragColor;
 void main() {
-    fragColor = v_color * u_color * texture(u_mainTex, v_uv);
+    fragColor = v_color * texture(u_mainTex, v_uv);
 }
 )";
 

@@ -31,9 +31,9 @@ extern const char* const ShadowBlobFragment;
 // Camera-facing ribbons with a rounded shading across their width.
 extern const char* const RibbonVertex;
 extern const char* const RibbonFragment;
-// Instanced camera-facing particles.
-extern const char* const ParticleVertex;
-extern const char* const ParticleFragment;
+// Instanced quads (particles, plain sprites): a texture times a colour.
+extern const char* const QuadVertex;
+extern const char* const QuadFragment;
 // The background gradient, one full-screen triangle.
 extern const char* const BackgroundVertex;
 extern const char* const BackgroundFragment;

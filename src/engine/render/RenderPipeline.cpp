@@ -113,6 +113,17 @@ struct DrawItem {
     size_t index = 0;
 };
 
+// One quad of the quads program: the unit square's corners (-0.5..0.5)
+// placed along two world axes from a centre, its texture rectangle and its
+// colour, the texture's multiplier.
+struct QuadInstance {
+    Vec3 center;
+    Vec3 axisX;
+    Vec3 axisY;
+    Vec4 uvRect;
+    Vec4 color;
+};
+
 // A translucent draw: one item, or a hierarchy's meshes drawn together.
 struct TranslucentUnit {
     std::vector<const DrawItem*> items;
@@ -130,13 +141,15 @@ struct RenderPipeline::Impl {
                                 std::vector<std::string>(std::begin(shaders::SurfaceSwitchNames),
                                                          std::end(shaders::SurfaceSwitchNames))};
     gl::ShaderProgram ribbon{"Ribbon", shaders::RibbonVertex, shaders::RibbonFragment};
-    gl::ShaderProgram particle{"Particle", shaders::ParticleVertex, shaders::ParticleFragment};
+    // Particles and plain textured sprites: one program and, drawn the same
+    // way, one compiled state for both.
+    gl::ShaderProgram quads{"Quads", shaders::QuadVertex, shaders::QuadFragment};
     gl::ShaderProgram background{"Background", shaders::BackgroundVertex, shaders::BackgroundFragment};
     gl::ShaderProgram shadowMask{"ShadowMask", shaders::ShadowBlobVertex, shaders::ShadowBlobFragment};
 
     gl::Handle emptyVao;
     gl::Handle ribbonVao, ribbonVbo;
-    gl::Handle particleVao, cornerVbo, instanceVbo;
+    gl::Handle quadVao, cornerVbo, instanceVbo;
     gl::Handle maskFramebuffer, maskTexture;
 
     // This frame's world.
@@ -152,7 +165,7 @@ struct RenderPipeline::Impl {
     float blobSoftness = 1.f;
 
     std::vector<RibbonVertex> ribbonScratch;
-    std::vector<float> instanceScratch;
+    std::vector<QuadInstance> quadScratch;
     std::vector<std::pair<float, const Particle*>> particleOrder;
 
     RenderStats* stats = nullptr;
@@ -179,7 +192,7 @@ struct RenderPipeline::Impl {
         };
         dropVao(emptyVao);
         dropVao(ribbonVao);
-        dropVao(particleVao);
+        dropVao(quadVao);
         dropBuffer(ribbonVbo);
         dropBuffer(cornerVbo);
         dropBuffer(instanceVbo);
@@ -337,11 +350,11 @@ struct RenderPipeline::Impl {
             glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(offsetof(RibbonVertex, across)));
         }
-        if (!particleVao.Live()) {
+        if (!quadVao.Live()) {
             GLuint vao = 0, vbos[2] = {0, 0};
             glGenVertexArrays(1, &vao);
             glGenBuffers(2, vbos);
-            particleVao.Set(vao);
+            quadVao.Set(vao);
             cornerVbo.Set(vbos[0]);
             instanceVbo.Set(vbos[1]);
             glBindVertexArray(vao);
@@ -351,14 +364,21 @@ struct RenderPipeline::Impl {
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
             glBindBuffer(GL_ARRAY_BUFFER, vbos[1]);
-            const GLsizei stride = 8 * sizeof(float);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
-            glVertexAttribDivisor(1, 1);
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(4 * sizeof(float)));
-            glVertexAttribDivisor(2, 1);
+            const auto stride = static_cast<GLsizei>(sizeof(QuadInstance));
+            const struct {
+                GLint size;
+                size_t offset;
+            } fields[] = {{3, offsetof(QuadInstance, center)},
+                          {3, offsetof(QuadInstance, axisX)},
+                          {3, offsetof(QuadInstance, axisY)},
+                          {4, offsetof(QuadInstance, uvRect)},
+                          {4, offsetof(QuadInstance, color)}};
+            for (GLuint i = 0; i < std::size(fields); ++i) {
+                glEnableVertexAttribArray(i + 1);
+                glVertexAttribPointer(i + 1, fields[i].size, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<const void*>(fields[i].offset));
+                glVertexAttribDivisor(i + 1, 1);
+            }
         }
         glBindVertexArray(0);
     }
@@ -445,25 +465,7 @@ struct RenderPipeline::Impl {
     // rim) would add nothing to the colour.
     gl::ShaderProgram* UseSurface(const Material& m, const Texture2D* texture, bool receiveShadows,
                                   bool flatCulled) {
-        uint32_t set = BendSwitch(m);
-        if (texture)
-            set |= shaders::SurfaceTexture;
-        if (m.IsKeywordEnabled("_ALPHATEST_ON"))
-            set |= shaders::SurfaceAlphaTest;
-        if (m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON"))
-            set |= shaders::SurfacePremultiply;
-        if (IsLitShader(m.Shader())) {
-            set |= shaders::SurfaceLit;
-            if (receiveShadows && maskReady)
-                set |= shaders::SurfaceShadows;
-            if (m.GetFloat("_Glossiness", 0.3f) != 0.f)
-                set |= shaders::SurfaceSpecular;
-            if (m.GetFloat("_Rim", 0.35f) != 0.f)
-                set |= shaders::SurfaceRim;
-            if (flatCulled)
-                set |= shaders::SurfaceFlat;
-        }
-        gl::ShaderProgram& p = surfaces.Get(set);
+        gl::ShaderProgram& p = surfaces.Get(SurfaceSet(m, texture, receiveShadows, flatCulled));
         if (!p.Use())
             return nullptr;
         uint64_t& applied = programPass[&p];
@@ -485,6 +487,31 @@ struct RenderPipeline::Impl {
             p.Set("u_maskDepthBase", maskDepthBase);
         }
         return &p;
+    }
+
+    // The switches (shaders::SurfaceSwitch) of the surface program a draw of
+    // `m` needs.
+    uint32_t SurfaceSet(const Material& m, const Texture2D* texture, bool receiveShadows,
+                        bool flatCulled) const {
+        uint32_t set = BendSwitch(m);
+        if (texture)
+            set |= shaders::SurfaceTexture;
+        if (m.IsKeywordEnabled("_ALPHATEST_ON"))
+            set |= shaders::SurfaceAlphaTest;
+        if (m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON"))
+            set |= shaders::SurfacePremultiply;
+        if (IsLitShader(m.Shader())) {
+            set |= shaders::SurfaceLit;
+            if (receiveShadows && maskReady)
+                set |= shaders::SurfaceShadows;
+            if (m.GetFloat("_Glossiness", 0.3f) != 0.f)
+                set |= shaders::SurfaceSpecular;
+            if (m.GetFloat("_Rim", 0.35f) != 0.f)
+                set |= shaders::SurfaceRim;
+            if (flatCulled)
+                set |= shaders::SurfaceFlat;
+        }
+        return set;
     }
 
     // How the vertex stage bends the surface of `m`, if it does.
@@ -552,9 +579,43 @@ struct RenderPipeline::Impl {
             const Rect u = sprite->UvRect();
             uv = {u.x, u.y, u.width, u.height};
         }
+        // A sprite that only tints its texture draws as one of the quads:
+        // the same colour, from the same program the particles use.
+        if (texture && SurfaceSet(m, texture, r.receiveShadows, false) == shaders::SurfaceTexture) {
+            const Mat4 quad = r.QuadMatrix();
+            const Color base = m.GetColor();
+            quadScratch.clear();
+            quadScratch.push_back(
+                {Vec3(quad[3]), Vec3(quad[0]), Vec3(quad[1]), uv,
+                 Vec4(base.r * r.color.r, base.g * r.color.g, base.b * r.color.b, base.a * r.color.a)});
+            DrawQuads(texture);
+            return;
+        }
         if (!SetSurfaceMaterial(m, r.color, r.QuadMatrix(), uv, texture, r.receiveShadows, false))
             return;
         primitives::Quad({1, 1})->Draw();
+        ++stats->drawCalls;
+    }
+
+    // Draws quadScratch with `texture`, culling off.
+    void DrawQuads(Texture2D* texture) {
+        if (quadScratch.empty() || !quads.Use())
+            return;
+        glDisable(GL_CULL_FACE);
+        uint64_t& applied = programPass[&quads];
+        if (applied != cameraPass) {
+            applied = cameraPass;
+            quads.Set("u_viewProjection", cameraUniforms.viewProjection);
+            quads.Set("u_mainTex", 0);
+        }
+        if (texture)
+            texture->Bind(0);
+        glBindVertexArray(quadVao.id);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo.id);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadScratch.size() * sizeof(QuadInstance)),
+                     quadScratch.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(quadScratch.size()));
+        glBindVertexArray(0);
         ++stats->drawCalls;
     }
 
@@ -575,11 +636,9 @@ struct RenderPipeline::Impl {
         ++stats->drawCalls;
     }
 
-    void DrawParticles(ParticleSystem& ps, const Material& m, const Camera& camera,
-                       const Mat4& viewProjection) {
-        if (ps.ParticleCount() == 0 || !particle.Use())
+    void DrawParticles(ParticleSystem& ps, const Material& m, const Camera& camera) {
+        if (ps.ParticleCount() == 0)
             return;
-        glDisable(GL_CULL_FACE);
         const Transform& ct = camera.GetTransform();
         const Vec3 eye = ct.Position(), forward = ct.Forward();
         // Back to front, so blended dots layer correctly.
@@ -588,27 +647,17 @@ struct RenderPipeline::Impl {
             particleOrder.emplace_back(glm::dot(p.position - eye, forward), &p);
         std::sort(particleOrder.begin(), particleOrder.end(),
                   [](const auto& a, const auto& b) { return a.first > b.first; });
-        instanceScratch.clear();
+        // Facing the camera; the material's colour tints each particle's.
+        const Vec3 right = ct.Right(), up = ct.Up();
+        const Color tint = m.GetColor();
+        quadScratch.clear();
         for (const auto& [depth, p] : particleOrder) {
             const Color c = ps.ColorOf(*p);
-            instanceScratch.insert(instanceScratch.end(), {p->position.x, p->position.y, p->position.z,
-                                                           ps.SizeOf(*p), c.r, c.g, c.b, c.a});
+            const float size = ps.SizeOf(*p);
+            quadScratch.push_back({p->position, right * size, up * size, Vec4(0, 0, 1, 1),
+                                   Vec4(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a)});
         }
-        particle.Set("u_viewProjection", viewProjection);
-        particle.Set("u_cameraRight", ct.Right());
-        particle.Set("u_cameraUp", ct.Up());
-        particle.Set("u_color", m.GetColor());
-        particle.Set("u_mainTex", 0);
-        Texture2D* t = m.MainTexture() ? m.MainTexture() : TextureCache::Get("builtin:soft");
-        if (t)
-            t->Bind(0);
-        glBindVertexArray(particleVao.id);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo.id);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceScratch.size() * sizeof(float)),
-                     instanceScratch.data(), GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleOrder.size()));
-        glBindVertexArray(0);
-        ++stats->drawCalls;
+        DrawQuads(m.MainTexture() ? m.MainTexture() : TextureCache::Get("builtin:soft"));
     }
 
     void Draw(const DrawItem& item, const Camera& camera, const Mat4& viewProjection,
@@ -627,7 +676,7 @@ struct RenderPipeline::Impl {
         else if (auto* lr = dynamic_cast<LineRenderer*>(item.renderer))
             DrawLine(*lr, m, camera.GetTransform().Position(), viewProjection);
         else if (auto* ps = dynamic_cast<ParticleSystem*>(item.renderer))
-            DrawParticles(*ps, m, camera, viewProjection);
+            DrawParticles(*ps, m, camera);
     }
 
     // The camera's GL state and its clear, on the bound target.
