@@ -103,7 +103,7 @@ out vec4 fragColor;
 #ifdef SHADOWS
 // How much light reaches the pixel: the shadow mask holds, across the
 // light, how much the casters cover and how deep along the light the
-// nearest of them lies (negated, see ShadowBlobFragment). A point behind
+// nearest of them lies (negated, see ShadowMask). A point behind
 // that depth is shadowed; one in front of it, or inside the caster that
 // made it, is not; shadows fade with distance.
 float BlobLight() {
@@ -159,55 +159,6 @@ void main() {
     rgb *= base.a;
 #endif
     fragColor = vec4(rgb, base.a);
-}
-)";
-
-const char* const ShadowBlobVertex = R"(#version 330 core
-// One instance per caster: a rectangle across the light around its
-// segment, as far out as its soft edge reaches (beyond that it covers
-// nothing), in the mask's clip space.
-uniform vec4 u_blobA[64];   // xy: segment start across the light, z: its depth, w: radius
-uniform vec4 u_blobB[64];   // xy: segment end across the light, z: its depth
-uniform vec4 u_maskRect;    // xy: origin, zw: size (world units across the light)
-uniform float u_softness;
-flat out vec4 v_a;
-flat out vec4 v_b;
-void main() {
-    vec4 a = u_blobA[gl_InstanceID];
-    vec4 b = u_blobB[gl_InstanceID];
-    float r = a.w;
-    float reach = r + r * (0.1 + 0.6 * u_softness) + 0.02 + 0.08 * u_softness + 1e-3;
-    vec2 lo = min(a.xy, b.xy) - vec2(reach);
-    vec2 hi = max(a.xy, b.xy) + vec2(reach);
-    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
-    vec2 p = mix(lo, hi, corner);
-    v_a = a;
-    v_b = b;
-    gl_Position = vec4((p - u_maskRect.xy) / u_maskRect.zw * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* const ShadowBlobFragment = R"(#version 330 core
-// The mask is cleared to (0, -1e4) and blended with MAX, so each texel
-// keeps the largest coverage and the nearest depth of the casters that
-// cover it; depth is stored negated for that reason.
-flat in vec4 v_a;
-flat in vec4 v_b;
-uniform vec4 u_maskRect;    // xy: origin, zw: size (world units across the light)
-uniform float u_softness;
-uniform float u_maskTexel;  // 1 / the mask's size in texels
-out vec4 fragColor;
-void main() {
-    vec2 p = u_maskRect.xy + gl_FragCoord.xy * u_maskTexel * u_maskRect.zw;
-    vec2 a = v_a.xy, b = v_b.xy;
-    float r = v_a.w;
-    vec2 ab = b - a;
-    float h = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-8), 0.0, 1.0);
-    float d = length(p - (a + ab * h));
-    float pen = r * (0.1 + 0.6 * u_softness) + 0.02 + 0.08 * u_softness;
-    float c = 1.0 - smoothstep(r - pen, r + pen, d);
-    if (c <= 0.002) discard;
-    fragColor = vec4(c, -mix(v_a.z, v_b.z, h), 0.0, 1.0);
 }
 )";
 

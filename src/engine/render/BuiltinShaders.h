@@ -24,10 +24,6 @@ enum SurfaceSwitch : uint32_t {
 inline constexpr const char* SurfaceSwitchNames[] = {"TEXTURE",  "ALPHA_TEST",   "LIT",         "SHADOWS",
                                                      "SPECULAR", "RIM",          "PREMULTIPLY", "FLAT",
                                                      "CURVED",   "CURVED_OFFSET"};
-// The shadow mask: caster coverage and depth across the light, one
-// instanced rectangle per caster blended with MAX into the mask.
-extern const char* const ShadowBlobVertex;
-extern const char* const ShadowBlobFragment;
 // Camera-facing ribbons with a rounded shading across their width.
 extern const char* const RibbonVertex;
 extern const char* const RibbonFragment;
@@ -44,9 +40,5 @@ extern const char* const PresentFragment;
 // quads; SLOTS (1, 2, 4 or 8) #defined to the textures the program samples.
 extern const char* const UiVertex;
 extern const char* const UiFragment;
-
-// Blob shadow casters the mask takes, and its size in texels.
-inline constexpr int MaxShadowBlobs = 64;
-inline constexpr int ShadowMaskSize = 256;
 
 }  // namespace engine::shaders

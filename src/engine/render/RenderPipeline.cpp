@@ -23,6 +23,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShaderVariants.h"
+#include "engine/render/ShadowMask.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
@@ -145,16 +146,16 @@ struct RenderPipeline::Impl {
     // way, one compiled state for both.
     gl::ShaderProgram quads{"Quads", shaders::QuadVertex, shaders::QuadFragment};
     gl::ShaderProgram background{"Background", shaders::BackgroundVertex, shaders::BackgroundFragment};
-    gl::ShaderProgram shadowMask{"ShadowMask", shaders::ShadowBlobVertex, shaders::ShadowBlobFragment};
 
     gl::Handle emptyVao;
     gl::Handle ribbonVao, ribbonVbo;
     gl::Handle quadVao, cornerVbo, instanceVbo;
-    gl::Handle maskFramebuffer, maskTexture;
+    gl::Handle maskTexture;
+    ShadowMask mask;
 
     // This frame's world.
     std::vector<Renderer*> renderers;
-    // Shadow casters in mask space (see BuiltinShaders), and the mask's frame.
+    // Shadow casters in mask space (see ShadowMask), and the mask's frame.
     std::vector<Vec4> blobA, blobB;
     Vec3 maskU{1, 0, 0}, maskV{0, 1, 0};
     Vec4 maskRect{0, 0, 1, 1};
@@ -196,8 +197,6 @@ struct RenderPipeline::Impl {
         dropBuffer(ribbonVbo);
         dropBuffer(cornerVbo);
         dropBuffer(instanceVbo);
-        if (maskFramebuffer.Live())
-            glDeleteFramebuffers(1, &maskFramebuffer.id);
         if (maskTexture.Live())
             glDeleteTextures(1, &maskTexture.id);
     }
@@ -237,7 +236,7 @@ struct RenderPipeline::Impl {
             Caster c;
             if (!mr->ShadowCapsule(c.a, c.b, c.r))
                 continue;
-            if (static_cast<int>(casters.size()) >= shaders::MaxShadowBlobs)
+            if (static_cast<int>(casters.size()) >= ShadowMask::MaxCasters)
                 break;
             casters.push_back(c);
         }
@@ -268,60 +267,37 @@ struct RenderPipeline::Impl {
         }
     }
 
-    // Draws the casters' coverage and depth into the mask texture.
+    // Paints the casters' coverage and depth and hands the rows that changed
+    // to the mask texture.
     void RenderShadowMask() {
         maskReady = false;
         if (blobA.empty())
             return;
-        if (!maskTexture.Live()) {
-            GLuint tex = 0, fbo = 0;
+        const bool fresh = !maskTexture.Live();
+        if (fresh) {
+            GLuint tex = 0;
             glGenTextures(1, &tex);
             maskTexture.Set(tex);
-            glBindTexture(GL_TEXTURE_2D, tex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, shaders::ShadowMaskSize, shaders::ShadowMaskSize, 0,
-                         GL_RG, GL_FLOAT, nullptr);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, maskTexture.id);
+        mask.Paint(blobA, blobB, maskRect, blobSoftness);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (fresh) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, ShadowMask::Size, ShadowMask::Size, 0, GL_RG, GL_FLOAT,
+                         mask.Texels().data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
             const float border[4] = {0, 0, 0, 0};
             glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-            glGenFramebuffers(1, &fbo);
-            maskFramebuffer.Set(fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                Log::Error("Shadows are off: this GL cannot draw into a half-float texture");
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                return;
-            }
+        } else if (mask.ChangedFirstRow() < mask.ChangedEndRow()) {
+            const int first = mask.ChangedFirstRow();
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, ShadowMask::Size, mask.ChangedEndRow() - first, GL_RG,
+                            GL_FLOAT,
+                            mask.Texels().data() + static_cast<size_t>(first) * ShadowMask::Size * 2);
         }
-        if (!shadowMask.Use())
-            return;
-        glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer.id);
-        glViewport(0, 0, shaders::ShadowMaskSize, shaders::ShadowMaskSize);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        // Nothing covered, and no caster anywhere along the light.
-        glClearColor(0.f, -1e4f, 0.f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        // Each caster paints only the texels its blob reaches; MAX keeps the
-        // most coverage and the nearest (negated) depth whatever the order.
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_MAX);
-        shadowMask.SetArray("u_blobA", blobA.data(), static_cast<int>(blobA.size()));
-        shadowMask.SetArray("u_blobB", blobB.data(), static_cast<int>(blobB.size()));
-        shadowMask.Set("u_maskRect", maskRect);
-        shadowMask.Set("u_softness", blobSoftness);
-        shadowMask.Set("u_maskTexel", 1.f / static_cast<float>(shaders::ShadowMaskSize));
-        glBindVertexArray(emptyVao.id);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(blobA.size()));
-        glBindVertexArray(0);
-        glBlendEquation(GL_FUNC_ADD);
-        glDisable(GL_BLEND);
-        ++stats->drawCalls;
         maskReady = true;
     }
 
