@@ -65,6 +65,8 @@ void RenderLoop::BeforeFrame() {
         Log::Info("The window was closed");
         host_.Quit();
     }
+    if (window_->HoldsScreenImage())
+        pipeline_->SetWindowSize(window_->DrawableWidth(), window_->DrawableHeight());
     const int64_t upcoming = host_.GetRuntime().Time().frameCount + 1;
     if (!screenshotDone_ && upcoming == screenshotFrame_)
         ScreenCapture::CaptureScreenshot(screenshotPath_);

@@ -98,7 +98,10 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // Alpha and depth, so the renderer can draw its frame right here (see
+    // HoldsScreenImage).
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -123,6 +126,16 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     KeepGlDriverLoaded();
     w->SetVsync(options.vsync);
     gl::Device::ContextCreated();
+    GLint alphaBits = 0, depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                          &alphaBits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &depthBits);
+    // A query the GL refuses leaves an error, not a reason to stop.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    w->holdsScreenImage_ = alphaBits >= 8 && depthBits >= 24;
     w->RefreshSize();
     float dpi = 0;
     if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0)
@@ -263,6 +276,10 @@ void Window::ShowError(const std::string& message) {
 }
 
 void Window::Present(RenderTexture& image) {
+    if (image.InWindow()) {  // drawn here already
+        ShowDrawn();
+        return;
+    }
     // The image is drawn over the window rather than blitted: a software GL
     // builds its blit program afresh in every process (it never comes from
     // the shader cache), which held the first frame back by tens of
@@ -293,6 +310,12 @@ void Window::Present(RenderTexture& image) {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
     }
+    ShowDrawn();
+}
+
+void Window::ShowDrawn() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth_, drawableHeight_);
     if (overlayDraw_)
         overlayDraw_();
     SDL_GL_SwapWindow(window_);

@@ -86,9 +86,13 @@ class Window {
     bool PointerCaptured() const { return pointerCaptured_; }
     bool KeyboardCaptured() const { return keyboardCaptured_; }
 
-    // Shows `image` scaled to the drawable, runs the overlay draw, and swaps
-    // buffers.
+    // Shows `image` scaled to the drawable (an image drawn in the window,
+    // RenderTexture::InWindow, is there already), runs the overlay draw, and
+    // swaps buffers.
     void Present(RenderTexture& image);
+    // Whether the window's framebuffer has what a screen image drawn into it
+    // needs: an alpha channel and 24 depth bits.
+    bool HoldsScreenImage() const { return holdsScreenImage_; }
     // Called by each Present that shows an image, after the image is drawn
     // and before the swap, with the window's default framebuffer bound for
     // drawing and the viewport over the whole drawable. Empty: none.
@@ -106,12 +110,15 @@ class Window {
   private:
     Window() = default;
     void RefreshSize();
+    // The overlay over what the window's framebuffer holds, then the swap.
+    void ShowDrawn();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     int drawableWidth_ = 1;
     int drawableHeight_ = 1;
     bool offscreen_ = false;
+    bool holdsScreenImage_ = false;
     bool quit_ = false;
     int swapInterval_ = -1;
     std::string driver_;

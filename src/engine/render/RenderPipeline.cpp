@@ -783,6 +783,11 @@ RenderPipeline::~RenderPipeline() {
         RenderTexture::SetScreenImage(nullptr);
 }
 
+void RenderPipeline::SetWindowSize(int width, int height) {
+    windowWidth_ = width;
+    windowHeight_ = height;
+}
+
 void RenderPipeline::SetCanvasPass(CanvasPass pass) {
     CanvasPassSlot() = std::move(pass);
 }
@@ -792,6 +797,10 @@ void RenderPipeline::RenderFrame() {
     impl_->stats = &stats_;
     screen_->SetSize(Screen::Width(), Screen::Height());
     screen_->SetSamples(QualitySettings::EffectiveAntiAliasing());
+    // Drawn where the window shows it, a software rasteriser has no copy to
+    // make each frame, and no program to build for the copy on the first.
+    screen_->SetInWindow(windowWidth_ > 0 && screen_->Width() == windowWidth_ &&
+                         screen_->Height() == windowHeight_);
     RenderTexture::SetScreenImage(screen_.get());
     if (!gl::Device::Available())
         return;

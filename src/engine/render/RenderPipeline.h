@@ -50,6 +50,11 @@ class RenderPipeline {
     // serves a pending screenshot request.
     void RenderFrame();
     RenderTexture& ScreenImage() { return *screen_; }
+    // Frames whose screen image is `width` x `height` pixels and single-
+    // sampled are drawn straight into the window's framebuffer (see
+    // RenderTexture::SetInWindow); 0 x 0, the default: none. For a window
+    // with the alpha and depth the image needs, at its drawable size.
+    void SetWindowSize(int width, int height);
     const RenderStats& LastStats() const { return stats_; }
 
     // Draws the canvases of `camera` (null: the screen overlay) into the
@@ -65,6 +70,7 @@ class RenderPipeline {
     std::unique_ptr<RenderTexture> screen_;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
+    int windowWidth_ = 0, windowHeight_ = 0;
 };
 
 }  // namespace engine

@@ -170,6 +170,11 @@ bool RenderTexture::EnsureStorage() {
 }
 
 bool RenderTexture::BindForDrawing() {
+    if (InWindow() && gl::Device::Available()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width_, height_);
+        return true;
+    }
     if (!EnsureStorage())
         return false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id);
@@ -179,6 +184,11 @@ bool RenderTexture::BindForDrawing() {
 }
 
 bool RenderTexture::BindForReading() {
+    if (InWindow() && gl::Device::Available()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        return true;
+    }
     if (!EnsureStorage())
         return false;
     if (samples_ > 1) {
@@ -198,7 +208,7 @@ bool RenderTexture::BindForReading() {
 }
 
 bool RenderTexture::BindColorTexture(int unit) {
-    if (!BindForReading())
+    if (InWindow() || !BindForReading())
         return false;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     glBindTexture(GL_TEXTURE_2D, colorTexture_.id);

@@ -5,6 +5,10 @@
 // (the depth argument is kept for callers that pass one; it does not change
 // the precision). With more than one sample the image is multisampled and
 // resolved into a plain copy when read.
+//
+// The screen image may instead be the window's own framebuffer (InWindow):
+// the frame is then drawn where the window shows it, with nothing to copy
+// there, and it can be read until the window shows it; it has no texture.
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -46,8 +50,15 @@ class RenderTexture : public Object {
     bool BindForDrawing();
     // Binds a single-sample copy as the read framebuffer, resolving first.
     bool BindForReading();
-    // Binds the resolved colour to texture unit `unit` for sampling.
+    // Binds the resolved colour to texture unit `unit` for sampling; false
+    // in the window, which has no texture.
     bool BindColorTexture(int unit);
+
+    // Draws into the window's framebuffer (bound as framebuffer 0, the
+    // size of this image, with an alpha channel and 24 depth bits) instead
+    // of storage of its own while `on` and single-sampled.
+    void SetInWindow(bool on) { inWindow_ = on; }
+    bool InWindow() const { return inWindow_ && samples_ == 1; }
 
   private:
     bool EnsureStorage();
@@ -64,6 +75,7 @@ class RenderTexture : public Object {
     gl::Handle resolveFramebuffer_;
     int storageWidth_ = 0, storageHeight_ = 0, storageSamples_ = 0;
     bool resolveStale_ = true;
+    bool inWindow_ = false;
 };
 
 }  // namespace engine

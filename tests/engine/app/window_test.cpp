@@ -1,14 +1,20 @@
 // The window's side of a run: SDL events turned into pointer and key input
 // (a touch counted once), and the host loop with the renderer: closing the
-// window ends the run, a screenshot frame is written or reported missing.
+// window ends the run, a screenshot frame is written or reported missing,
+// the frame is drawn where the window shows it.
+#include <epoxy/gl.h>
+
 #include <SDL.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "engine/app/Host.h"
 #include "engine/app/RenderLoop.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/render_fixture.h"
 
 using namespace engine;
@@ -169,6 +175,43 @@ TEST_F(HostWindowTest, ScreenshotFrameIsWrittenOrReportedMissing) {
         EXPECT_EQ(loop.ScreenshotDone(), frames >= 2);
         EXPECT_EQ(std::filesystem::exists(path), frames >= 2);
     }
+}
+
+// A window that can hold the frame gets it drawn straight into its own
+// framebuffer: no copy, no texture. A screenshot then reads what the window
+// is about to show.
+TEST_F(HostWindowTest, TheFrameIsDrawnInTheWindowAndScreenshotsReadWhatItShows) {
+    ASSERT_TRUE(window->HoldsScreenImage());
+    options.headless = true;
+    options.frames = 2;
+    const int w = window->DrawableWidth(), h = window->DrawableHeight();
+    std::vector<uint8_t> shown(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    std::unique_ptr<Texture2D> captured;
+    int presented = 0;
+    window->SetOverlayDraw([&] {
+        if (++presented != 2)
+            return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        captured = ScreenCapture::CaptureScreenshotAsTexture();
+    });
+    {
+        app::Host host(options);
+        ASSERT_TRUE(host.Init());
+        app::RenderLoop loop(host, *window);
+        host.Run();
+        RenderTexture& screen = loop.Pipeline().ScreenImage();
+        EXPECT_TRUE(screen.InWindow());
+        EXPECT_FALSE(screen.BindColorTexture(0)) << "the window's image has no texture of its own";
+    }
+    window->SetOverlayDraw(nullptr);
+    ASSERT_EQ(presented, 2);
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(captured->Pixels(), shown);
+    // The showcase is in the window, not one flat colour.
+    EXPECT_NE(std::vector<uint8_t>(shown.begin(), shown.begin() + 4),
+              std::vector<uint8_t>(shown.end() - 4, shown.end()));
 }
 
 }  // namespace
