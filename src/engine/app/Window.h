@@ -4,8 +4,11 @@
 // "offscreen" video driver (EGL, no display needed), so headless runs render
 // and take screenshots on the very code path a window uses.
 //
-// The renderer draws into its screen image; Present draws that image over
-// the window and swaps. PumpEvents turns SDL events into the input state: the
+// The renderer draws into its screen image: the window's own framebuffer
+// when the window can hold it (HoldsScreenImage) at the same size, else a
+// texture, which Present draws over the window before it swaps.
+//
+// PumpEvents turns SDL events into the input state: the
 // left mouse button and the first touch drive the primary pointer (pixels,
 // origin bottom left, in drawable pixels so they match the screen image);
 // the mouse events SDL makes up from touches are skipped, so a touch counts

@@ -6,12 +6,14 @@
 // display.
 //
 // Per camera: the clear (background gradient, colour, depth), opaque
-// geometry front to back, then translucent geometry back to front, by
-// render queue and sorting order first. Translucent meshes of one entity
-// hierarchy (a figure) draw as a group: their depth first, then their
-// colour over that depth, so the figure blends once and never shows its
-// own overlapping parts. Blob shadows of capsules and spheres darken lit
-// receivers of other hierarchies. After a camera has drawn, its after-render
+// geometry front to back (the gradient is drawn after it, where nothing
+// covers the far plane, and not at all behind a box filling the view), then
+// translucent geometry back to front, by render queue and sorting order
+// first. Translucent meshes of one entity hierarchy (a figure) draw as a
+// group: their depth first, then their colour over that depth, so the
+// figure blends once and never shows its own overlapping parts. Blob
+// shadows of capsules and spheres darken lit receivers of other
+// hierarchies. After a camera has drawn, its after-render
 // hooks run with its target active, then the canvases that draw for it.
 //
 // Main thread; needs a current GL context to draw, does nothing without one.
