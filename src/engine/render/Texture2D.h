@@ -43,7 +43,10 @@ class Texture2D : public Object {
     // Copies the rectangle `source` of the active render target (the active
     // render texture, else the screen image) into this texture at
     // (destX, destY). Parts outside the target or this texture are skipped
-    // with a warning. Without a GL context nothing is read (warning).
+    // with a warning. Without a GL context nothing is read (warning). A
+    // screen image drawn in the window (RenderTexture::InWindow) holds its
+    // frame until the window shows it: read it while the frame renders (an
+    // after-render hook, a screenshot request), not after.
     void ReadPixels(const Rect& source, int destX, int destY);
     // Pixel changes reach the GPU copy at the next draw after Apply; kept
     // for callers that follow the usual write-then-apply habit.
