@@ -3,7 +3,9 @@
 // Baseline: reading and parsing the same file, which every first load pays,
 // through the content reader and through the JSON library's own parser; and
 // the reader's tokenizer alone, without building a document, which bounds
-// what the reader can gain (the rest is the document itself).
+// what the reader can gain (the rest is the document itself). The loader
+// reads its own compact document; the library's document is what the
+// editor hands it, converted first (BM_BuildFromLibraryDocument).
 // Target: the first load of the scene in a run (BM_FirstSceneLoad: read,
 // parse, build) under 3 ms. Between loads a frame runs untimed, as in a game,
 // so the runtime's queues stay the size of one scene.
@@ -137,15 +139,16 @@ std::string SceneText() {
 // Reading and parsing the file as every first load does.
 void BM_ParseSceneJson(benchmark::State& state) {
     for (auto _ : state) {
-        engine::Result<json> document = engine::content::ReadContentJson(ContentRoot(), "scenes/big.json");
+        engine::Result<engine::reflect::JsonDocument> document =
+            engine::content::ReadContentDocument(ContentRoot(), "scenes/big.json");
         if (!document) {
             state.SkipWithError(document.error().c_str());
             break;
         }
-        benchmark::DoNotOptimize(*document);
+        benchmark::DoNotOptimize(document->Root());
         // A load keeps its document; freeing it is not part of the parse.
         state.PauseTiming();
-        document = json();
+        document = engine::reflect::JsonDocument();
         state.ResumeTiming();
     }
     state.SetLabel(std::to_string(std::filesystem::file_size(ContentRoot() / "scenes" / "big.json") / 1024) +
@@ -245,13 +248,18 @@ BENCHMARK(BM_FirstSceneLoad)->Unit(benchmark::kMillisecond);
 // fields, references and creation hooks.
 void BM_BuildFromParsedJson(benchmark::State& state) {
     Session session;
-    const json document = json::parse(SceneText());
+    const engine::Result<engine::reflect::JsonDocument> document =
+        engine::content::ParseContentDocument(SceneText(), "scenes/big.json");
+    if (!document) {
+        state.SkipWithError(document.error().c_str());
+        return;
+    }
     for (auto _ : state) {
         engine::Scene scene("big", "scenes/big.json", 0);
         engine::Status loaded;
         {
             engine::Runtime::ActivationBatch batch(session.runtime);
-            loaded = session.library.LoadSceneFromJson(document, "scenes/big.json", scene);
+            loaded = session.library.LoadSceneFromDocument(document->Root(), "scenes/big.json", scene);
         }
         if (!loaded) {
             state.SkipWithError(loaded.error().c_str());
@@ -266,6 +274,30 @@ void BM_BuildFromParsedJson(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildFromParsedJson)->Unit(benchmark::kMillisecond);
+
+// The same from the JSON library's document, as the editor's undo steps
+// load a scene: converted to the loader's document, then built.
+void BM_BuildFromLibraryDocument(benchmark::State& state) {
+    Session session;
+    const json document = json::parse(SceneText());
+    for (auto _ : state) {
+        engine::Scene scene("big", "scenes/big.json", 0);
+        engine::Status loaded;
+        {
+            engine::Runtime::ActivationBatch batch(session.runtime);
+            loaded = session.library.LoadSceneFromJson(document, "scenes/big.json", scene);
+        }
+        if (!loaded) {
+            state.SkipWithError(loaded.error().c_str());
+            break;
+        }
+        state.PauseTiming();
+        scene.DestroyAll();
+        session.runtime.Step(1.0 / 60);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildFromLibraryDocument)->Unit(benchmark::kMillisecond);
 
 // What a game frame pays: the scene manager's load, which also destroys the
 // previous copy of the scene.

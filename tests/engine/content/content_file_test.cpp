@@ -84,6 +84,14 @@ TEST(ContentFile, ReadsValuesAsTheJsonLibraryDoes) {
     }
 }
 
+// An object's opening: "{"k0": 0, ..., "k<n-1>": 0" with no closing brace.
+std::string ManyKeys(int n) {
+    std::string text = "{";
+    for (int i = 0; i < n; ++i)
+        text += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": 0";
+    return text;
+}
+
 // Why each bad text fails, and where: "line L, column C" counts from 1 and
 // the path names where the next value would have gone.
 TEST(ContentFile, FaultsSayWhatAndWhere) {
@@ -170,6 +178,12 @@ TEST(ContentFile, FaultsSayWhatAndWhere) {
          "6)"},
         {"{\"a\": {\"x\": 1, \"y\": 2, \"x\": 3}}",
          "t.json: a.x: expected each key once in an object, got it twice"},
+        // In a large object too, and before anything wrong after it.
+        {ManyKeys(40) + ", \"k17\": 0, \"k\": }",
+         "t.json: k17: expected each key once in an object, got it twice"},
+        {ManyKeys(40) + ", \"k40\": {\"k17\": 1}, \"k\": 1 1}",
+         "t.json: invalid JSON: parse error at line 1, column 418: expected ',' or '}' after a member of an "
+         "object, got '1' (in k)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
