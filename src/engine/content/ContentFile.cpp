@@ -526,30 +526,43 @@ bool RewriteInRange(std::string& text, std::size_t offset) {
     return true;
 }
 
+// A byte order mark is allowed and skipped, as the library allows it.
+std::size_t ByteOrderMarkSize(std::string_view text) {
+    return text.substr(0, 3) == kByteOrderMark ? 3 : 0;
+}
+
+// Tokenizes the builder's text (of `size` bytes) in place: strings are
+// decoded over their own text, which the document keeps, so none is copied.
+// On failure, `code` and `offset` say what stopped it and where.
+bool Tokenize(reflect::JsonDocument::Builder& out, DocumentBuilder& builder, std::size_t size,
+              rapidjson::ParseErrorCode& code, std::size_t& offset) {
+    const std::size_t skip = ByteOrderMarkSize(std::string_view(out.Text(), size));
+    rapidjson::InsituStringStream stream(out.Text() + skip);
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult result = reader.Parse<ContentTokenizerFlags>(stream, builder);
+    offset = skip + (result ? stream.Tell() : result.Offset());
+    code = result.Code();
+    if (!result)
+        return false;
+    // The tokenizer takes a NUL byte for the end (the text ends with one);
+    // one inside the text is a fault like any other stray byte.
+    if (offset == size)
+        return true;
+    code = rapidjson::kParseErrorDocumentRootNotSingular;
+    return false;
+}
+
 Result<reflect::JsonDocument> Parse(std::string_view text, const std::string& path) {
-    // A byte order mark is allowed and skipped, as the library allows it.
-    const std::size_t skip = text.substr(0, 3) == kByteOrderMark ? 3 : 0;
     std::string rewritten;  // the text with numbers rewritten, once one is
     for (;;) {
-        // Tokenized in place, in a copy that the document keeps (strings
-        // are decoded over their own text), so that `text` stays as it was,
-        // for messages. The copy ends with the NUL byte the tokenizer stops
-        // at.
+        // In a copy, so that `text` stays as it was, for messages.
         reflect::JsonDocument::Builder out{
             std::string(rewritten.empty() ? text : std::string_view(rewritten))};
         DocumentBuilder builder(out);
-        rapidjson::InsituStringStream stream(out.Text() + skip);
-        rapidjson::Reader reader;
-        const rapidjson::ParseResult result = reader.Parse<ContentTokenizerFlags>(stream, builder);
-        const std::size_t offset = skip + (result ? stream.Tell() : result.Offset());
-        rapidjson::ParseErrorCode code = result.Code();
-        if (result) {
-            // The tokenizer takes a NUL byte for the end; one inside the
-            // text is a fault like any other stray byte.
-            if (offset == text.size())
-                return out.Finish();
-            code = rapidjson::kParseErrorDocumentRootNotSingular;
-        }
+        rapidjson::ParseErrorCode code = rapidjson::kParseErrorNone;
+        std::size_t offset = 0;
+        if (Tokenize(out, builder, text.size(), code, offset))
+            return out.Finish();
         if (code == rapidjson::kParseErrorNumberTooBig) {
             if (rewritten.empty())
                 rewritten = text;
@@ -589,10 +602,27 @@ Result<reflect::JsonDocument> ReadContentDocument(const std::filesystem::path& r
     if (inside.empty() || *inside.begin() == "..")
         return MakeError("{}: expected a content file inside the content folder; {} leads outside it", path,
                          full.string());
-    const Result<std::string> text = ReadFile(real);
+    Result<std::string> text = ReadFile(real);
     if (!text)
         return MakeError("{}: the file at {} could not be read", path, full.string());
-    return Parse(*text, path);
+    {
+        // The text read is the document's own: no copy, as long as it parses.
+        const std::size_t size = text->size();
+        reflect::JsonDocument::Builder out(std::move(*text));
+        DocumentBuilder builder(out);
+        rapidjson::ParseErrorCode code = rapidjson::kParseErrorNone;
+        std::size_t offset = 0;
+        if (Tokenize(out, builder, size, code, offset))
+            return out.Finish();
+    }
+    // That text is now partly decoded over; messages (and numbers the
+    // tokenizer refuses but are in range) need it as written. What is read
+    // again is parsed whole, so a file changed meanwhile is reported, or
+    // read, as it now is.
+    const Result<std::string> again = ReadFile(real);
+    if (!again)
+        return MakeError("{}: the file at {} could not be read", path, full.string());
+    return Parse(*again, path);
 }
 
 namespace {

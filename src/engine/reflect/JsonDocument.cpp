@@ -13,7 +13,11 @@ const JsonValue& NullValue() {
     return null;
 }
 
+// Byte by byte, unsigned, as std::string orders. Keys of one object mostly
+// differ in their first byte, which decides without a call.
 bool KeyBefore(const JsonMember& a, const JsonMember& b) {
+    if (!a.key.empty() && !b.key.empty() && a.key[0] != b.key[0])
+        return static_cast<unsigned char>(a.key[0]) < static_cast<unsigned char>(b.key[0]);
     return a.key < b.key;
 }
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/content/ContentFile.h"
+#include "support/SceneFixture.h"
 
 namespace {
 
@@ -190,6 +192,31 @@ TEST(ContentFile, FaultsSayWhatAndWhere) {
         const Result<json> read = ParseContentJson(c.text, "t.json");
         ASSERT_FALSE(read);
         EXPECT_EQ(read.error(), c.message);
+    }
+}
+
+// A file is tokenized over the very text read from it. When that fails the
+// text is already decoded over in part (escapes, ends of strings), yet what
+// the file gives must be what its text as written gives.
+TEST(ContentFile, AFileReadsAndFailsAsItsTextDoes) {
+    limber::testing::TempDir dir;
+    const std::string texts[] = {
+        R"({"a": "\n\n\u0041", "b": [1, 2 3]})",  // decoded escapes ahead of the fault
+        R"(["tab\tnew\nline", "\q"])",
+        R"({"k": "\u00e9\n", "k": 1})",
+        "[0e400, \"\\n\"]",  // in range, though the tokenizer refuses it
+        "\xEF\xBB\xBF{\"ok\": [\"\\u00e9\", 1.5, -2]}",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::ofstream(dir.Path() / "t.json", std::ios::binary) << text;
+        const Result<json> file = engine::content::ReadContentJson(dir.Path(), "t.json");
+        const Result<json> parsed = ParseContentJson(text, "t.json");
+        ASSERT_EQ(bool(file), bool(parsed)) << (file ? parsed.error() : file.error());
+        if (file)
+            EXPECT_TRUE(Same(*file, *parsed));
+        else
+            EXPECT_EQ(file.error(), parsed.error());
     }
 }
 
