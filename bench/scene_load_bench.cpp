@@ -11,6 +11,7 @@
 // so the runtime's queues stay the size of one scene.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,6 +122,13 @@ const std::filesystem::path& ContentRoot() {
     return root;
 }
 
+// Heap bytes in use (small chunks and mapped ones), to report what a parsed
+// document keeps (glibc).
+double HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
 struct Session {
     engine::EngineContext engine_;
     engine::Runtime& runtime = engine_.GetRuntime();
@@ -138,7 +146,9 @@ std::string SceneText() {
 
 // Reading and parsing the file as every first load does.
 void BM_ParseSceneJson(benchmark::State& state) {
+    double kept = 0;
     for (auto _ : state) {
+        const double before = HeapInUse();
         engine::Result<engine::reflect::JsonDocument> document =
             engine::content::ReadContentDocument(ContentRoot(), "scenes/big.json");
         if (!document) {
@@ -148,9 +158,11 @@ void BM_ParseSceneJson(benchmark::State& state) {
         benchmark::DoNotOptimize(document->Root());
         // A load keeps its document; freeing it is not part of the parse.
         state.PauseTiming();
+        kept = HeapInUse() - before;
         document = engine::reflect::JsonDocument();
         state.ResumeTiming();
     }
+    state.counters["kept_KiB"] = kept / 1024;
     state.SetLabel(std::to_string(std::filesystem::file_size(ContentRoot() / "scenes" / "big.json") / 1024) +
                    " KiB");
 }
@@ -159,16 +171,20 @@ BENCHMARK(BM_ParseSceneJson)->Unit(benchmark::kMillisecond);
 // Baseline: the same file read and parsed by the JSON library's own parser.
 void BM_ParseSceneJsonLibraryParser(benchmark::State& state) {
     const auto path = ContentRoot() / "scenes" / "big.json";
+    double kept = 0;
     for (auto _ : state) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
+        const double before = HeapInUse();
         json document = json::parse(text.str());
         benchmark::DoNotOptimize(document);
         state.PauseTiming();
+        kept = HeapInUse() - before;
         document = json();
         state.ResumeTiming();
     }
+    state.counters["kept_KiB"] = kept / 1024;
 }
 BENCHMARK(BM_ParseSceneJsonLibraryParser)->Unit(benchmark::kMillisecond);
 

@@ -86,7 +86,8 @@ struct JsonDocument::Storage {
     std::vector<std::unique_ptr<std::byte[]>> blocks;
     std::byte* next = nullptr;
     std::size_t left = 0;
-    std::size_t allocated = 0;  // bytes in blocks
+    std::size_t allocated = 0;      // bytes in blocks
+    std::size_t firstBlock = 4096;  // the size of the first
 };
 
 JsonDocument::JsonDocument() = default;
@@ -105,9 +106,11 @@ void* JsonDocument::Allocate(std::size_t bytes, std::size_t align) {
         return (align - at % align) % align;
     };
     if (!s.next || padding() + bytes > s.left) {
-        // Each block at least as large as all before it: a document of n
-        // bytes takes O(log n) blocks and wastes at most half.
-        const std::size_t size = std::max({bytes + align, s.allocated, std::size_t{4096}});
+        // The first as large as the text (its values take about as much),
+        // each further one half of all before it: a document takes a few
+        // blocks and leaves at most a third of them unused.
+        const std::size_t size =
+            std::max({bytes + align, s.allocated > 0 ? s.allocated / 2 : s.firstBlock, std::size_t{4096}});
         s.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
         s.next = s.blocks.back().get();
         s.left = size;
@@ -177,6 +180,7 @@ JsonValue JsonDocument::Object(const JsonMember* members, std::size_t count) {
 JsonDocument::Builder::Builder(std::string text) {
     document_.storage_ = std::make_unique<Storage>();
     document_.storage_->text = std::move(text);
+    document_.storage_->firstBlock = document_.storage_->text.size();
     pending_.reserve(256);
     levels_.reserve(32);
 }
