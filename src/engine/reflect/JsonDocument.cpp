@@ -123,42 +123,6 @@ void* JsonDocument::Allocate(std::size_t bytes, std::size_t align) {
     return at;
 }
 
-JsonValue JsonDocument::Boolean(bool v) {
-    JsonValue out;
-    out.type_ = JsonValue::Type::Boolean;
-    out.boolean_ = v;
-    return out;
-}
-
-JsonValue JsonDocument::Integer(std::int64_t v) {
-    JsonValue out;
-    out.type_ = JsonValue::Type::Integer;
-    out.integer_ = v;
-    return out;
-}
-
-JsonValue JsonDocument::Unsigned(std::uint64_t v) {
-    JsonValue out;
-    out.type_ = JsonValue::Type::Unsigned;
-    out.unsigned_ = v;
-    return out;
-}
-
-JsonValue JsonDocument::Float(double v) {
-    JsonValue out;
-    out.type_ = JsonValue::Type::Float;
-    out.float_ = v;
-    return out;
-}
-
-JsonValue JsonDocument::String(const char* text, std::size_t length) {
-    JsonValue out;
-    out.type_ = JsonValue::Type::String;
-    out.string_ = text;
-    out.size_ = static_cast<std::uint32_t>(length);
-    return out;
-}
-
 JsonValue JsonDocument::Array(const JsonValue* elements, std::size_t count) {
     JsonValue out;
     out.type_ = JsonValue::Type::Array;
@@ -191,12 +155,8 @@ char* JsonDocument::Builder::Text() {
     return document_.storage_->text.data();
 }
 
-void JsonDocument::Builder::Add(const JsonValue& v) {
-    if (levels_.empty()) {
-        document_.storage_->root = v;
-        return;
-    }
-    pending_.push_back({levels_.back().object ? key_ : std::string_view(), v});
+void JsonDocument::Builder::SetRoot(const JsonValue& v) {
+    document_.storage_->root = v;
 }
 
 const char* JsonDocument::Builder::CopyString(std::string_view s) {
@@ -207,40 +167,11 @@ const char* JsonDocument::Builder::CopyString(std::string_view s) {
     return out;
 }
 
-void JsonDocument::Builder::AddNull() {
-    Add(JsonValue());
-}
-void JsonDocument::Builder::AddBool(bool v) {
-    Add(Boolean(v));
-}
-void JsonDocument::Builder::AddInteger(std::int64_t v) {
-    Add(Integer(v));
-}
-void JsonDocument::Builder::AddUnsigned(std::uint64_t v) {
-    Add(Unsigned(v));
-}
-void JsonDocument::Builder::AddFloat(double v) {
-    Add(Float(v));
-}
 void JsonDocument::Builder::AddString(std::string_view v) {
     Add(String(CopyString(v), v.size()));
 }
-void JsonDocument::Builder::AddTextString(const char* text, std::size_t length) {
-    Add(String(text, length));
-}
 void JsonDocument::Builder::AddKey(std::string_view key) {
     key_ = std::string_view(CopyString(key), key.size());
-}
-void JsonDocument::Builder::AddTextKey(const char* text, std::size_t length) {
-    key_ = std::string_view(text, length);
-}
-
-void JsonDocument::Builder::StartArray() {
-    levels_.push_back({pending_.size(), key_, false});
-}
-
-void JsonDocument::Builder::StartObject() {
-    levels_.push_back({pending_.size(), key_, true});
 }
 
 void JsonDocument::Builder::End() {

@@ -191,6 +191,7 @@ class JsonDocument::Builder {
         bool object;
     };
     void Add(const JsonValue& v);
+    void SetRoot(const JsonValue& v);
     const char* CopyString(std::string_view s);
 
     JsonDocument document_;
@@ -201,6 +202,79 @@ class JsonDocument::Builder {
 
 // The value as a document of the library, for writing and messages.
 Json ToJson(const JsonValue& value);
+
+// What the parser calls for every value: inline.
+
+inline JsonValue JsonDocument::Boolean(bool v) {
+    JsonValue out;
+    out.type_ = JsonValue::Type::Boolean;
+    out.boolean_ = v;
+    return out;
+}
+
+inline JsonValue JsonDocument::Integer(std::int64_t v) {
+    JsonValue out;
+    out.type_ = JsonValue::Type::Integer;
+    out.integer_ = v;
+    return out;
+}
+
+inline JsonValue JsonDocument::Unsigned(std::uint64_t v) {
+    JsonValue out;
+    out.type_ = JsonValue::Type::Unsigned;
+    out.unsigned_ = v;
+    return out;
+}
+
+inline JsonValue JsonDocument::Float(double v) {
+    JsonValue out;
+    out.type_ = JsonValue::Type::Float;
+    out.float_ = v;
+    return out;
+}
+
+inline JsonValue JsonDocument::String(const char* text, std::size_t length) {
+    JsonValue out;
+    out.type_ = JsonValue::Type::String;
+    out.string_ = text;
+    out.size_ = static_cast<std::uint32_t>(length);
+    return out;
+}
+
+inline void JsonDocument::Builder::Add(const JsonValue& v) {
+    if (levels_.empty())
+        SetRoot(v);
+    else
+        pending_.push_back({levels_.back().object ? key_ : std::string_view(), v});
+}
+
+inline void JsonDocument::Builder::AddNull() {
+    Add(JsonValue());
+}
+inline void JsonDocument::Builder::AddBool(bool v) {
+    Add(Boolean(v));
+}
+inline void JsonDocument::Builder::AddInteger(std::int64_t v) {
+    Add(Integer(v));
+}
+inline void JsonDocument::Builder::AddUnsigned(std::uint64_t v) {
+    Add(Unsigned(v));
+}
+inline void JsonDocument::Builder::AddFloat(double v) {
+    Add(Float(v));
+}
+inline void JsonDocument::Builder::AddTextString(const char* text, std::size_t length) {
+    Add(String(text, length));
+}
+inline void JsonDocument::Builder::AddTextKey(const char* text, std::size_t length) {
+    key_ = std::string_view(text, length);
+}
+inline void JsonDocument::Builder::StartArray() {
+    levels_.push_back({pending_.size(), key_, false});
+}
+inline void JsonDocument::Builder::StartObject() {
+    levels_.push_back({pending_.size(), key_, true});
+}
 
 inline std::size_t JsonValue::size() const {
     switch (type_) {
