@@ -1,8 +1,10 @@
 // Scene start-up through the container: 10 000 injected components with four
 // `In` marks each (plus the bus every injected component receives), from the
-// creation hooks to the end of the first frame, where the container's
-// first-frame pass runs OnSyncStart and OnSyncStartInternal (with its
-// start-up routine) on every one. Building the entities is not timed.
+// creation hooks to the end of the first frame. Their class keeps its
+// start-up steps at the defaults, so the container's first-frame pass has
+// nothing to run for them; BM_InjectWithStartUpSteps is the same scene of a
+// class that overrides OnSyncStart and OnSyncAfterStart, where the pass
+// runs both on every one. Building the entities is not timed.
 //
 // Baseline: the same scene of plain components that fill the same four
 // fields by hand in their creation hook, through the same engine lifecycle;
@@ -45,6 +47,15 @@ class InjectedClient : public framework::InjectedMono {
     engine::Ref<ServiceD> _d;
 };
 LIMBER_REFLECT_CLASS(InjectedClient, framework::InjectedMono);
+
+int64_t g_startUpSteps = 0;
+
+class SteppedClient : public InjectedClient {
+  protected:
+    void OnSyncStart() override { ++g_startUpSteps; }
+    void OnSyncAfterStart() override { ++g_startUpSteps; }
+};
+LIMBER_REFLECT_CLASS(SteppedClient, InjectedClient);
 
 struct Services {
     ServiceA* a;
@@ -123,6 +134,14 @@ void BM_HandFilledBaseline(benchmark::State& state) {
     RunSceneStart<HandFilledClient>(state, false);
 }
 BENCHMARK(BM_HandFilledBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_InjectWithStartUpSteps(benchmark::State& state) {
+    g_startUpSteps = 0;
+    RunSceneStart<SteppedClient>(state, true);
+    if (g_startUpSteps != 2 * static_cast<int64_t>(state.iterations()) * kComponents)
+        state.SkipWithError("a start-up step was missed");
+}
+BENCHMARK(BM_InjectWithStartUpSteps)->Unit(benchmark::kMillisecond);
 
 // The installer alone, on a scene built once: filling the marked fields of
 // every component again and subscribing its handlers, without the engine's

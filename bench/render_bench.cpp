@@ -8,8 +8,10 @@
 //
 // Start-up: the `limber` executable started on the showcase scene with a
 // screenshot asked for, timed from the fork to its "First frame presented"
-// line. Baseline: the same start without rendering, to its summary line.
-// Goal: under 250 ms.
+// line, with the GL's shader cache warm (filled by an untimed start first)
+// and cold (MESA_SHADER_CACHE_DISABLE=true: every program compiled afresh).
+// Goals: under 150 ms warm, under 400 ms cold. Baseline: the same start
+// without rendering, to its summary line.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -84,14 +87,19 @@ BENCHMARK(BM_EmptyFrame)->ArgName("samples")->Arg(1)->Arg(4)->Unit(benchmark::kM
 BENCHMARK(BM_ShowcaseFrame)->ArgName("samples")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs the game binary and returns the seconds until a line containing
-// `marker` appears on its output; negative on failure.
-double SecondsToLine(const std::vector<std::string>& args, const std::string& marker) {
+// `marker` appears on its output; negative on failure. `coldShaders`: with
+// the GL's shader cache off, else on.
+double SecondsToLine(const std::vector<std::string>& args, const std::string& marker, bool coldShaders) {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (coldShaders)
+            setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        else
+            unsetenv("MESA_SHADER_CACHE_DISABLE");
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
@@ -124,7 +132,7 @@ std::filesystem::path GameBinary() {
            "limber";
 }
 
-void RunStart(benchmark::State& state, bool render) {
+void RunStart(benchmark::State& state, bool render, bool coldShaders) {
     const std::filesystem::path game = GameBinary();
     if (!std::filesystem::exists(game)) {
         state.SkipWithError("build the limber target first");
@@ -137,8 +145,13 @@ void RunStart(benchmark::State& state, bool render) {
     if (render) {
         args.insert(args.end(), {"--screenshot", (data / "shot.png").string(), "--at-frame", "3"});
     }
+    const std::string marker = render ? "First frame presented" : "frames run";
+    if (!coldShaders && SecondsToLine(args, marker, false) < 0) {  // fills the cache
+        state.SkipWithError("the game did not run to the expected line");
+        return;
+    }
     for (auto _ : state) {
-        const double seconds = SecondsToLine(args, render ? "First frame presented" : "frames run");
+        const double seconds = SecondsToLine(args, marker, coldShaders);
         if (seconds < 0) {
             state.SkipWithError("the game did not run to the expected line");
             break;
@@ -149,13 +162,20 @@ void RunStart(benchmark::State& state, bool render) {
 }
 
 void BM_StartHeadlessNoRendering(benchmark::State& state) {
-    RunStart(state, false);
+    RunStart(state, false, false);
 }
+// Argument "cold": 1 with the shader cache off, 0 with it warm.
 void BM_StartToFirstPresentedFrame(benchmark::State& state) {
-    RunStart(state, true);
+    RunStart(state, true, state.range(0) != 0);
 }
 BENCHMARK(BM_StartHeadlessNoRendering)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StartToFirstPresentedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstPresentedFrame)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

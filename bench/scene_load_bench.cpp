@@ -1,8 +1,12 @@
 // Loading a generated 1 000-entity scene (100 roots with 9 children each;
 // every entity has 2-3 components with a few fields and a reference).
-// Baseline: reading and parsing the same file, which every load pays first.
-// Target: the whole load under 5 ms. Between loads a frame runs untimed, as
-// in a game, so the runtime's queues stay the size of one scene.
+// Baseline: reading and parsing the same file, which every first load pays,
+// through the content reader and through the JSON library's own parser; and
+// the reader's tokenizer alone, without building a document, which bounds
+// what the reader can gain (the rest is the document itself).
+// Target: the first load of the scene in a run (BM_FirstSceneLoad: read,
+// parse, build) under 3 ms. Between loads a frame runs untimed, as in a game,
+// so the runtime's queues stay the size of one scene.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,7 +17,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/content/ContentFile.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/ContentTokenizer.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/Entity.h"
@@ -121,7 +127,34 @@ struct Session {
     Session() { library.Install(runtime.Scenes()); }
 };
 
+std::string SceneText() {
+    std::ifstream in(ContentRoot() / "scenes" / "big.json", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Reading and parsing the file as every first load does.
 void BM_ParseSceneJson(benchmark::State& state) {
+    for (auto _ : state) {
+        engine::Result<json> document = engine::content::ReadContentJson(ContentRoot(), "scenes/big.json");
+        if (!document) {
+            state.SkipWithError(document.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(*document);
+        // A load keeps its document; freeing it is not part of the parse.
+        state.PauseTiming();
+        document = json();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(std::filesystem::file_size(ContentRoot() / "scenes" / "big.json") / 1024) +
+                   " KiB");
+}
+BENCHMARK(BM_ParseSceneJson)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same file read and parsed by the JSON library's own parser.
+void BM_ParseSceneJsonLibraryParser(benchmark::State& state) {
     const auto path = ContentRoot() / "scenes" / "big.json";
     for (auto _ : state) {
         std::ifstream in(path, std::ios::binary);
@@ -129,10 +162,32 @@ void BM_ParseSceneJson(benchmark::State& state) {
         text << in.rdbuf();
         json document = json::parse(text.str());
         benchmark::DoNotOptimize(document);
+        state.PauseTiming();
+        document = json();
+        state.ResumeTiming();
     }
-    state.SetLabel(std::to_string(std::filesystem::file_size(path) / 1024) + " KiB");
 }
-BENCHMARK(BM_ParseSceneJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSceneJsonLibraryParser)->Unit(benchmark::kMillisecond);
+
+// Baseline: the content reader's tokenizer over the text in memory, with
+// nothing built; the rest of BM_ParseSceneJson is the file read and the
+// document.
+void BM_TokenizeSceneJson(benchmark::State& state) {
+    const std::string text = SceneText();
+    for (auto _ : state) {
+        // In place, in a copy of the text, as the reader does.
+        std::string buffer = text;
+        rapidjson::BaseReaderHandler<> nothing;
+        rapidjson::InsituStringStream stream(buffer.data());
+        rapidjson::Reader reader;
+        const bool parsed = reader.Parse<engine::content::ContentTokenizerFlags>(stream, nothing);
+        if (!parsed) {
+            state.SkipWithError("the scene does not tokenize");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_TokenizeSceneJson)->Unit(benchmark::kMillisecond);
 
 // A scene loaded again (a level replayed, the next level of a short
 // sequence): the library keeps the parsed file while it is unchanged, so
@@ -163,7 +218,7 @@ BENCHMARK(BM_LoadSceneInto)->Unit(benchmark::kMillisecond);
 
 // The first load of a scene in a run: read, parse, build, read every field,
 // run the creation hooks.
-void BM_LoadSceneIntoFirstTime(benchmark::State& state) {
+void BM_FirstSceneLoad(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<Session>();
@@ -184,16 +239,13 @@ void BM_LoadSceneIntoFirstTime(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadSceneIntoFirstTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSceneLoad)->Unit(benchmark::kMillisecond);
 
 // The building alone, from a document parsed once: entities, components,
 // fields, references and creation hooks.
 void BM_BuildFromParsedJson(benchmark::State& state) {
     Session session;
-    std::ifstream in(ContentRoot() / "scenes" / "big.json", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const json document = json::parse(text.str());
+    const json document = json::parse(SceneText());
     for (auto _ : state) {
         engine::Scene scene("big", "scenes/big.json", 0);
         engine::Status loaded;

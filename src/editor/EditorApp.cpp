@@ -11,12 +11,14 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <deque>
 #include <mutex>
 #include <vector>
 
 #include "editor/EditorSession.h"
 #include "editor/ScenePicking.h"
+#include "editor/ScenePosing.h"
 #include "engine/app/Host.h"
 #include "engine/app/StopSignal.h"
 #include "engine/app/Window.h"
@@ -33,12 +35,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/UiRenderer.h"
 
 namespace editor {
 namespace {
@@ -121,10 +125,33 @@ struct EditorApp::Impl {
     std::shared_ptr<PanelSink> sink = std::make_shared<PanelSink>();
     ImGuiContext* imgui = nullptr;
 
-    // The scene view's image, in window pixels, top-left origin.
+    // The scene view's image, in the panels' units (window points), top-left
+    // origin, and the game's screen it shows (pixels): the scene is drawn at
+    // the view's size in the window's drawable pixels.
     float viewX = 0, viewY = 0, viewW = 1, viewH = 1;
+    int gameW = 1, gameH = 1;
     bool dragging = false;
     engine::Vec3 dragStart{0.f};
+    ScenePoser poser;
+    bool posing = false;  // a pose drag is under way
+    // The hierarchy opens the selection's parents and scrolls to it in its
+    // next draw (a pick in the scene view).
+    bool revealSelection = false;
+    // Whether the level's user interface is drawn into the scene view in
+    // edit mode, and whether the pipeline draws it now.
+    bool showMenus = true, menusDrawn = true;
+
+    // The pointer as the window's events tell it: the panels read it from
+    // here rather than from the window system's own state, so a window and
+    // the offscreen driver (scripted events) behave alike.
+    ImVec2 mouse{-FLT_MAX, -FLT_MAX};
+    bool mouseDown = false, mousePressed = false;
+    bool shift = false;
+    // While playing: whether the game saw the pointer go down (its release
+    // then always reaches it), and whether a popup covered the view at the
+    // last frame's end.
+    bool gameHeld = false;
+    bool popupOpen = false;
     std::string renaming;
     std::vector<std::string> assetPaths, templatePaths;
     bool closeAsked = false, done = false;
@@ -136,6 +163,92 @@ struct EditorApp::Impl {
 
     Impl(engine::app::Host& h, engine::app::Window& w)
         : host(h), window(w), library(h.Content()), session(h.Content(), h.GetRuntime().Scenes()) {}
+
+    // A window point (panels' units) as a point of the game's screen
+    // (pixels, origin bottom left).
+    engine::Vec2 ToGame(float x, float y) const {
+        const float sx = static_cast<float>(gameW) / viewW, sy = static_cast<float>(gameH) / viewH;
+        return {(x - viewX) * sx, static_cast<float>(gameH) - (y - viewY) * sy};
+    }
+    bool InView(float x, float y) const {
+        return x >= viewX && y >= viewY && x < viewX + viewW && y < viewY + viewH;
+    }
+
+    // Sees every window event first (see Window::SetEventFilter).
+    bool OnEvent(const SDL_Event& event) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        switch (event.type) {
+            case SDL_MOUSEMOTION:
+                mouse = ImVec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                mouse = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    mouseDown = event.type == SDL_MOUSEBUTTONDOWN;
+                    mousePressed |= mouseDown;
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_LEAVE && !mouseDown)
+                    mouse = ImVec2(-FLT_MAX, -FLT_MAX);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (event.key.keysym.sym == SDLK_LSHIFT || event.key.keysym.sym == SDLK_RSHIFT)
+                    shift = event.type == SDL_KEYDOWN;
+                break;
+            default:
+                break;
+        }
+        if (!session.Playing())
+            return false;
+        // Playing: the pointer reaches the game only through the scene view,
+        // in the game's screen pixels. Touches arrive as the mouse events
+        // the window system makes of them.
+        switch (event.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && !gameHeld && !popupOpen &&
+                    InView(mouse.x, mouse.y)) {
+                    gameHeld = true;
+                    const engine::Vec2 p = ToGame(mouse.x, mouse.y);
+                    host.Input().OnPointerDown(p.x, p.y);
+                }
+                return true;
+            case SDL_MOUSEMOTION:
+                if (gameHeld || (!popupOpen && InView(mouse.x, mouse.y))) {
+                    const engine::Vec2 p = ClampToGame(ToGame(mouse.x, mouse.y));
+                    host.Input().OnPointerMove(p.x, p.y);
+                }
+                return true;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && gameHeld) {
+                    gameHeld = false;
+                    const engine::Vec2 p = ClampToGame(ToGame(mouse.x, mouse.y));
+                    host.Input().OnPointerUp(p.x, p.y);
+                }
+                return true;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                return true;
+            default:
+                return false;
+        }
+    }
+    // A finger cannot leave the phone's screen: a drag that leaves the view
+    // goes on along its edge.
+    engine::Vec2 ClampToGame(engine::Vec2 p) const {
+        return {std::clamp(p.x, 0.f, static_cast<float>(gameW)),
+                std::clamp(p.y, 0.f, static_cast<float>(gameH))};
+    }
+    void StopPlaying() {
+        if (gameHeld) {
+            host.Input().OnPointerUp();
+            gameHeld = false;
+        }
+        session.Stop();
+    }
 
     void ListFiles() {
         assetPaths.clear();
@@ -162,10 +275,18 @@ struct EditorApp::Impl {
         ImGui::Begin(
             "##toolbar", nullptr,
             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-        if (ImGui::Button(session.Playing() ? "Stop" : "Play"))
-            session.Playing() ? session.Stop() : session.Play();
+        if (ImGui::Button(session.Playing() ? "Stop" : "Play")) {
+            EndPoseDrag();
+            session.Playing() ? StopPlaying() : session.Play();
+        }
         ImGui::SameLine();
         ImGui::BeginDisabled(session.Playing());
+        if (ImGui::Button(session.Posing() ? "Reset pose" : "Pose")) {
+            EndPoseDrag();
+            poser.Clear();
+            session.Posing() ? session.EndPose() : session.BeginPose();
+        }
+        ImGui::SameLine();
         if (ImGui::Button("Save"))
             session.Save();
         ImGui::SameLine();
@@ -180,21 +301,31 @@ struct EditorApp::Impl {
         ImGui::EndDisabled();
         ImGui::EndDisabled();
         ImGui::SameLine();
-        ImGui::Text("%s%s   %s   %.0f fps", session.ScenePath().c_str(), session.Dirty() ? " *" : "",
-                    session.Playing() ? "playing" : "editing", fps);
+        ImGui::Checkbox("Menus", &showMenus);
+        ImGui::SameLine();
+        ImGui::Text("   %s%s   %s   %.0f fps", session.ScenePath().c_str(), session.Dirty() ? " *" : "",
+                    session.Playing()  ? "playing"
+                    : session.Posing() ? "posing (the pose is not saved)"
+                                       : "editing",
+                    fps);
         ImGui::End();
     }
 
-    void HierarchyNode(engine::Entity* e) {
+    void HierarchyNode(engine::Entity* e, engine::Entity* selected) {
         ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
         if (e->GetTransform().Children().empty())
             flags |= ImGuiTreeNodeFlags_Leaf;
-        if (session.Selected() == e)
+        if (selected == e)
             flags |= ImGuiTreeNodeFlags_Selected;
+        if (revealSelection && selected && selected != e &&
+            selected->GetTransform().IsChildOf(&e->GetTransform()))
+            ImGui::SetNextItemOpen(true);
         if (!e->ActiveSelf())
             ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.55f, 0.55f, 0.55f, 1));
         const bool open = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<intptr_t>(e->InstanceId())),
                                             flags, "%s", e->Name().c_str());
+        if (revealSelection && selected == e)
+            ImGui::SetScrollHereY(0.5f);
         if (!e->ActiveSelf())
             ImGui::PopStyleColor();
         if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen())
@@ -202,7 +333,7 @@ struct EditorApp::Impl {
         if (open) {
             const auto children = e->GetTransform().Children();
             for (engine::Transform* child : children)
-                HierarchyNode(child->GetEntity());
+                HierarchyNode(child->GetEntity(), selected);
             ImGui::TreePop();
         }
     }
@@ -235,8 +366,9 @@ struct EditorApp::Impl {
         if (engine::Scene* scene = session.GetScene()) {
             const auto roots = scene->RootEntities();
             for (engine::Entity* root : roots)
-                HierarchyNode(root);
+                HierarchyNode(root, session.Selected());
         }
+        revealSelection = false;
         ImGui::End();
     }
 
@@ -439,6 +571,34 @@ struct EditorApp::Impl {
             if (ImGui::DragFloat3("scale", &s.x, 0.01f))
                 session.ScaleTo(e, s);
         }
+        // Every component's buttons first, as well as under the component: on
+        // a level's system entity the recording buttons would otherwise sit
+        // below a dozen components.
+        bool anyButtons = false;
+        for (const auto& c : e->Components())
+            for (const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().ClassOf(*c); info;
+                 info = info->Base())
+                anyButtons |= !info->buttons.empty();
+        if (anyButtons && ImGui::CollapsingHeader("Buttons", ImGuiTreeNodeFlags_DefaultOpen)) {
+            ImGui::PushID("buttons");  // apart from the same buttons under their components
+            for (const auto& c : e->Components()) {
+                const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().ClassOf(*c);
+                bool first = true;
+                ImGui::PushID(c.get());
+                for (const reflect::ClassInfo* level = info; level; level = level->Base()) {
+                    for (const reflect::ButtonInfo& button : level->buttons) {
+                        if (first)
+                            ImGui::TextDisabled("%s", info->name.c_str());
+                        first = false;
+                        ImGui::SameLine();
+                        if (ImGui::SmallButton(button.label.c_str()))
+                            session.RunButton(*c, button);
+                    }
+                }
+                ImGui::PopID();
+            }
+            ImGui::PopID();
+        }
         engine::Component* removed = nullptr;
         for (const auto& c : e->Components()) {
             if (c.get() == &t)
@@ -533,6 +693,17 @@ struct EditorApp::Impl {
         return static_cast<GLuint>(bound);
     }
 
+    void EndPoseDrag() {
+        poser.Release();
+        posing = false;
+    }
+
+    // Selects what the scene view picked and has the hierarchy show it.
+    void PickSelect(engine::Entity* picked) {
+        session.Select(picked);
+        revealSelection = picked != nullptr;
+    }
+
     void SceneView(float x, float y, float w, float h) {
         ImGui::SetNextWindowPos(ImVec2(x, y));
         ImGui::SetNextWindowSize(ImVec2(w, h));
@@ -546,21 +717,48 @@ struct EditorApp::Impl {
         viewY = origin.y;
         viewW = std::max(1.f, avail.x);
         viewH = std::max(1.f, avail.y);
+        const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+        gameW = std::max(1, static_cast<int>(std::lround(viewW * std::max(scale.x, 0.01f))));
+        gameH = std::max(1, static_cast<int>(std::lround(viewH * std::max(scale.y, 0.01f))));
         const GLuint texture = SceneTexture();
         ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), ImVec2(viewW, viewH),
                      ImVec2(0, 1), ImVec2(1, 0));
         const bool hovered = ImGui::IsItemHovered();
-        const ImVec2 mouse = ImGui::GetIO().MousePos;
-        const engine::Vec2 screen(mouse.x - viewX, viewH - (mouse.y - viewY));
+        const engine::Vec2 screen = ToGame(mouse.x, mouse.y);
         engine::Camera* camera = engine::Camera::Main();
         if (!session.Playing() && camera && session.GetScene()) {
+            // Over the scene, on a dark band of its own: the scenes are light.
+            const char* hint =
+                session.Posing()
+                    ? "Posing: the pose is not saved. Record it with the level's button; Reset pose ends it"
+                    : "Drag a limb or a rope to pose the figure; Shift+drag moves what is under the pointer";
+            const ImVec2 size = ImGui::CalcTextSize(hint);
+            const ImVec2 at(viewX + 6, viewY + viewH - size.y - 10);
+            ImDrawList* draw = ImGui::GetWindowDrawList();
+            draw->AddRectFilled(ImVec2(at.x - 4, at.y - 3), ImVec2(at.x + size.x + 4, at.y + size.y + 3),
+                                IM_COL32(20, 20, 24, 190), 3.f);
+            draw->AddText(at, IM_COL32(240, 240, 240, 255), hint);
             if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-                engine::Entity* picked = PickEntity(*session.GetScene(), *camera, screen);
-                session.Select(picked);
-                if (picked) {
-                    dragging = true;
-                    dragStart = picked->GetTransform().LocalPosition();
+                if (!shift && poser.Press(*session.GetScene(), *camera, screen)) {
+                    session.BeginPose();
+                    posing = true;
+                    PickSelect(poser.HeldEntity());
+                } else {
+                    engine::Entity* picked = PickEntity(*session.GetScene(), *camera, screen);
+                    PickSelect(picked);
+                    if (picked) {
+                        dragging = true;
+                        dragStart = picked->GetTransform().LocalPosition();
+                    }
                 }
+            }
+            if (posing) {
+                if (!poser.Holding() || !session.Posing())
+                    EndPoseDrag();  // the scene was rebuilt under the hold
+                else if (ImGui::IsMouseReleased(ImGuiMouseButton_Left))
+                    EndPoseDrag();
+                else
+                    poser.Drag(screen);
             }
             engine::Entity* selected = session.Selected();
             if (dragging && selected && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
@@ -640,8 +838,9 @@ struct EditorApp::Impl {
     void Frame() {
         engine::EngineContext::Use use(host.Engine());
         const double now = engine::RealClock().MonotonicSeconds();
-        if (lastFrame >= 0 && now > lastFrame)
-            fps = fps <= 0 ? 1.0 / (now - lastFrame) : fps * 0.9 + 0.1 / (now - lastFrame);
+        const double elapsed = lastFrame >= 0 && now > lastFrame ? now - lastFrame : 0.0;
+        if (elapsed > 0)
+            fps = fps <= 0 ? 1.0 / elapsed : fps * 0.9 + 0.1 / elapsed;
         lastFrame = now;
         ++frame;
         const bool open = window.PumpEvents(session.Playing() ? &host.Input() : nullptr);
@@ -652,17 +851,38 @@ struct EditorApp::Impl {
                 done = true;
         }
         if (session.Playing()) {
-            engine::Screen::SetSize(static_cast<int>(viewW), static_cast<int>(viewH));
+            engine::Screen::SetSize(gameW, gameH);
             host.StepFrame();
+        } else if (!session.Posing()) {
+            poser.Clear();  // the pose ended (undo, an edit of the hierarchy): its pins with it
+        } else {
+            // Offscreen runs are scripted: their poses repeat frame for frame.
+            poser.Step(window.IsOffscreen() ? 1.0 / 60.0 : std::clamp(elapsed, 0.0, 0.05));
         }
-        engine::Screen::SetSize(static_cast<int>(viewW), static_cast<int>(viewH));
+        engine::Screen::SetSize(gameW, gameH);
+        // The level's menus stand over the figure in edit mode ("tap to
+        // start", the title); they can be left out of the scene view while
+        // editing. Play always shows them, as the game does.
+        const bool drawMenus = showMenus || session.Playing();
+        if (drawMenus != menusDrawn) {
+            engine::RenderPipeline::SetCanvasPass(
+                drawMenus ? engine::RenderPipeline::CanvasPass(&engine::UiRenderer::Draw)
+                          : [](engine::Camera*, int, int) { return 0; });
+            menusDrawn = drawMenus;
+        }
         pipeline->RenderFrame();
 
-        const float W = static_cast<float>(window.DrawableWidth()),
-                    H = static_cast<float>(window.DrawableHeight());
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = mouse;
+        io.MouseDown[0] = mouseDown || mousePressed;  // a click within one frame still shows
+        mousePressed = false;
         ImGui::NewFrame();
+        // While a press or an active field lasts, its edits are one step.
+        if ((io.MouseDown[0] || ImGui::IsAnyItemActive()) && !session.InGesture())
+            session.BeginGesture();
+        const float W = io.DisplaySize.x, H = io.DisplaySize.y;
         const float top = 34, left = std::min(280.f, W * 0.22f), right = std::min(360.f, W * 0.28f),
                     logH = std::min(170.f, H * 0.24f);
         Toolbar(W);
@@ -672,9 +892,12 @@ struct EditorApp::Impl {
         LogPanel(left, H - logH, W - left - right, logH);
         Inspector(W - right, top, right, H - top);
         QuitDialog();
+        if (session.InGesture() && !mouseDown && !ImGui::IsAnyItemActive())
+            session.EndGesture();
+        popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
         ImGui::Render();
-        window.SetPointerCaptured(!session.Playing() || ImGui::GetIO().WantCaptureMouse);
-        window.SetKeyboardCaptured(!session.Playing() || ImGui::GetIO().WantCaptureKeyboard);
+        window.SetPointerCaptured(!session.Playing() || io.WantCaptureMouse);
+        window.SetKeyboardCaptured(!session.Playing() || io.WantCaptureKeyboard);
         const bool shoot = !screenshotDone && frame == screenshotFrame;
         window.SetOverlayDraw([this, shoot] {
             glClearColor(0.1f, 0.1f, 0.11f, 1);
@@ -701,10 +924,7 @@ EditorApp::EditorApp(engine::app::Host& host, engine::app::Window& window, const
     ImGui::GetStyle().WindowRounding = 0;
     ImGui_ImplSDL2_InitForOpenGL(window.Handle(), SDL_GL_GetCurrentContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
-    window.SetEventFilter([](const SDL_Event& event) {
-        ImGui_ImplSDL2_ProcessEvent(&event);
-        return false;  // the capture flags decide what the game sees
-    });
+    window.SetEventFilter([impl = impl_.get()](const SDL_Event& event) { return impl->OnEvent(event); });
 }
 
 EditorApp::~EditorApp() {
@@ -747,6 +967,12 @@ void EditorApp::SceneViewRect(float& x, float& y, float& width, float& height) c
     y = impl_->viewY;
     width = impl_->viewW;
     height = impl_->viewH;
+}
+
+engine::Vec2 EditorApp::WindowPointOf(engine::Vec2 gamePoint) const {
+    const Impl& i = *impl_;
+    return {i.viewX + gamePoint.x * i.viewW / static_cast<float>(i.gameW),
+            i.viewY + (static_cast<float>(i.gameH) - gamePoint.y) * i.viewH / static_cast<float>(i.gameH)};
 }
 
 int RunEditor(engine::app::Host& host, engine::app::Window& window, const std::string& scenePath,

@@ -2,16 +2,26 @@
 // The editor's window: Dear ImGui panels over an EditorSession. A toolbar
 // (play/stop, save, undo, redo, the frame rate), the hierarchy, the
 // inspector (every reflected field of every component, add and remove
-// components, the classes' inspector buttons), the scene view (the main
-// camera's image; a click selects, a drag moves the selection in the
-// camera's plane), the asset browser (assets, templates, clips, sequences,
-// and the classes' asset-menu entries) and the log.
+// components, the classes' inspector buttons), the scene view, the asset
+// browser (assets, templates, clips, sequences, and the classes' asset-menu
+// entries) and the log.
+//
+// The scene view shows the main camera's image at the view's size. In edit
+// mode a press on a pose handle (a rope, a limb's IK goal: ScenePosing.h)
+// poses the figure as a player would, and the pose runs on (physics, IK)
+// until "Reset pose"; any other press selects what is under it (the
+// hierarchy opens to it) and a drag moves it in the camera's plane, as does
+// a Shift+drag on a handle. While playing, presses on the view reach the
+// game in the game's screen pixels, and nowhere else. Editing widgets make
+// one undo step per press or per spell of typing.
 //
 // Valid from construction (the host initialised, its first scene loaded)
 // until destruction; the window and the host outlive it.
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "engine/core/Math.h"
 
 namespace engine::app {
 class Host;
@@ -41,6 +51,10 @@ class EditorApp {
     // The scene view's image in window pixels (top-left origin), valid after
     // the first frame; for scripted pointer input.
     void SceneViewRect(float& x, float& y, float& width, float& height) const;
+    // The window point (pixels, top-left origin) where the scene view shows
+    // a point of the game's screen (pixels, bottom-left origin): where a
+    // press lands on that point, in edit mode and in play alike.
+    engine::Vec2 WindowPointOf(engine::Vec2 gamePoint) const;
 
   private:
     struct Impl;

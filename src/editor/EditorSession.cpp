@@ -29,6 +29,7 @@ EditorSession::EditorSession(content::ContentLibrary& library, engine::SceneMana
 bool EditorSession::Open(const std::string& path) {
     if (playing_)
         Stop();
+    EndPose();
     if (!scenes_.LoadNow(path))
         return false;
     Adopt(path);
@@ -37,11 +38,15 @@ bool EditorSession::Open(const std::string& path) {
 
 void EditorSession::Adopt(const std::string& path) {
     scenePath_ = path;
+    posing_ = false;
+    authored_ = json();
+    gesture_ = false;
+    gestureStep_ = SIZE_MAX;
     history_.clear();
     cursor_ = 0;
     selection_.clear();
     saved_ = Describe();
-    RefreshAssetsDirty();
+    RefreshDirty();
 }
 
 engine::Scene* EditorSession::GetScene() const {
@@ -91,9 +96,10 @@ void EditorSession::PutAssets(const std::map<std::string, json>& fields) {
     }
 }
 
-void EditorSession::RefreshAssetsDirty() {
+void EditorSession::RefreshDirty() {
     content::AssetWriter writer(library_);
     assetsDirty_ = !writer.ChangedAssets().empty();
+    sceneDirty_ = Authored() != saved_;
 }
 
 std::vector<int> EditorSession::PathOf(Entity* entity) const {
@@ -132,14 +138,101 @@ Entity* EditorSession::Find(const std::vector<int>& path) const {
     return e;
 }
 
+namespace {
+
+// Lays `patch` (json::diff of the live scene before and after an edit made
+// while posing) onto the description without simulated state. The two
+// descriptions have one shape, but a member one of them leaves out (a value
+// at its default) may stand in the other: a replacement of a member that is
+// missing adds it, a removal of one that is missing does nothing, and missing
+// objects on the way are made. False when the patch addresses an array
+// element the description does not have (the shapes differ after all).
+bool IsIndex(const std::string& token) {
+    return !token.empty() && token.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool LayOne(json& document, const json& op) {
+    const std::string kind = op.at("op").get<std::string>();
+    if (kind != "add" && kind != "replace" && kind != "remove")
+        return false;
+    const json::json_pointer path(op.at("path").get<std::string>());
+    if (path.empty()) {
+        if (kind == "remove")
+            return false;
+        document = op.at("value");
+        return true;
+    }
+    std::vector<std::string> tokens;
+    for (json::json_pointer p = path.parent_pointer(); !p.empty(); p = p.parent_pointer())
+        tokens.insert(tokens.begin(), p.back());
+    json* parent = &document;
+    for (const std::string& token : tokens) {
+        if (parent->is_array()) {
+            if (!IsIndex(token) || std::stoull(token) >= parent->size())
+                return false;
+            parent = &(*parent)[std::stoull(token)];
+        } else if (parent->is_object() || parent->is_null()) {
+            if (kind == "remove" && !parent->contains(token))
+                return true;  // nothing there to remove
+            parent = &(*parent)[token];
+        } else {
+            return false;
+        }
+    }
+    const std::string key = path.back();
+    if (parent->is_array()) {
+        if (key == "-" && kind == "add") {
+            parent->push_back(op.at("value"));
+            return true;
+        }
+        if (!IsIndex(key))
+            return false;
+        const size_t index = std::stoull(key);
+        if (kind == "add" && index <= parent->size())
+            parent->insert(parent->begin() + static_cast<std::ptrdiff_t>(index), op.at("value"));
+        else if (kind == "replace" && index < parent->size())
+            (*parent)[index] = op.at("value");
+        else if (kind == "remove" && index < parent->size())
+            parent->erase(index);
+        else
+            return false;
+        return true;
+    }
+    if (!parent->is_object() && !parent->is_null())
+        return false;
+    if (kind == "remove") {
+        if (parent->is_object())
+            parent->erase(key);
+    } else
+        (*parent)[key] = op.at("value");
+    return true;
+}
+
+bool LayOnto(json& document, const json& patch) {
+    for (const json& op : patch)
+        if (!LayOne(document, op))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool EditorSession::Edit(const std::string& label, const std::function<void()>& change) {
+    return Change(label, Shape::Kept, change);
+}
+
+bool EditorSession::Change(const std::string& label, Shape shape, const std::function<void()>& change) {
     if (!GetScene())
         return false;
+    // The callers of a shape change found their objects again after this.
+    if (shape == Shape::Changed && posing_)
+        throw std::logic_error("EditorSession: a change of the hierarchy while posing");
     Step step;
     step.label = label;
-    step.sceneBefore = Describe();
+    step.sceneBefore = Authored();
     step.assetsBefore = AssetFields();
     step.selectionBefore = selection_;
+    const json liveBefore = posing_ ? Describe() : json();
     try {
         change();
         // Destruction asked for by the change happens now, so the
@@ -147,12 +240,33 @@ bool EditorSession::Edit(const std::string& label, const std::function<void()>& 
         engine::Runtime::Current().FlushDestroyed();
     } catch (const std::exception& e) {
         Log::Error("Editor: {} failed: {}; the scene and the assets are as they were", label, e.what());
-        Rebuild(step.sceneBefore);
+        if (!posing_) {
+            Rebuild(step.sceneBefore);
+        } else if (Describe() != liveBefore) {
+            // The live scene cannot be put back with its pose; the scene is.
+            Log::Warning("Editor: the pose was reset");
+            posing_ = false;
+            Rebuild(authored_);
+        }
         PutAssets(step.assetsBefore);
         selection_ = step.selectionBefore;
         return false;
     }
-    step.sceneAfter = Describe();
+    if (posing_) {
+        json laid = authored_;
+        if (!LayOnto(laid, json::diff(liveBefore, Describe()))) {
+            Log::Error(
+                "Editor: {} could not be told from the pose; the pose was reset and the edit taken back",
+                label);
+            posing_ = false;
+            Rebuild(authored_);
+            PutAssets(step.assetsBefore);
+            selection_ = step.selectionBefore;
+            return false;
+        }
+        authored_ = std::move(laid);
+    }
+    step.sceneAfter = Authored();
     step.assetsAfter = AssetFields();
     step.selectionAfter = selection_;
     // Only the assets the edit changed are kept in the step.
@@ -168,12 +282,71 @@ bool EditorSession::Edit(const std::string& label, const std::function<void()>& 
     if (step.sceneAfter == step.sceneBefore && step.assetsBefore.empty() && step.assetsAfter.empty())
         return true;
     if (!playing_) {
-        history_.resize(cursor_);
-        history_.push_back(std::move(step));
-        cursor_ = history_.size();
+        if (gesture_ && gestureStep_ + 1 == cursor_ && gestureStep_ < history_.size()) {
+            MergeIntoGestureStep(step);
+        } else {
+            history_.resize(cursor_);
+            history_.push_back(std::move(step));
+            cursor_ = history_.size();
+            if (gesture_)
+                gestureStep_ = cursor_ - 1;
+        }
     }
-    RefreshAssetsDirty();
+    RefreshDirty();
     return true;
+}
+
+void EditorSession::MergeIntoGestureStep(Step& step) {
+    Step& open = history_[gestureStep_];
+    open.sceneAfter = std::move(step.sceneAfter);
+    open.selectionAfter = step.selectionAfter;
+    for (auto& [path, before] : step.assetsBefore)
+        open.assetsBefore.emplace(path, std::move(before));  // the first edit's value stays
+    for (auto& [path, after] : step.assetsAfter)
+        open.assetsAfter[path] = std::move(after);
+    for (auto it = open.assetsBefore.begin(); it != open.assetsBefore.end();) {
+        const auto after = open.assetsAfter.find(it->first);
+        if (after != open.assetsAfter.end() && after->second == it->second) {
+            open.assetsAfter.erase(after);
+            it = open.assetsBefore.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Dragged back to where it began: nothing happened.
+    if (open.sceneAfter == open.sceneBefore && open.assetsBefore.empty() && open.assetsAfter.empty()) {
+        history_.pop_back();
+        cursor_ = history_.size();
+        gestureStep_ = SIZE_MAX;
+    }
+}
+
+void EditorSession::BeginGesture() {
+    gesture_ = true;
+    gestureStep_ = SIZE_MAX;
+}
+
+void EditorSession::EndGesture() {
+    gesture_ = false;
+    gestureStep_ = SIZE_MAX;
+}
+
+void EditorSession::BeginPose() {
+    if (playing_ || posing_ || !GetScene())
+        return;
+    authored_ = Describe();
+    posing_ = true;
+}
+
+void EditorSession::EndPose() {
+    if (!posing_)
+        return;
+    posing_ = false;
+    const std::vector<int> selection = selection_;
+    if (!Rebuild(authored_))
+        Log::Error("Editor: the scene could not be put back as it was before the pose");
+    selection_ = selection;
+    authored_ = json();
 }
 
 bool EditorSession::SetField(engine::Object& target, const std::string& field, const json& value) {
@@ -184,21 +357,49 @@ bool EditorSession::SetField(engine::Object& target, const std::string& field, c
     });
 }
 
+void EditorSession::EndPoseFor(std::initializer_list<Entity**> entities) {
+    if (!posing_)
+        return;
+    std::vector<std::vector<int>> paths;
+    for (Entity** e : entities)
+        paths.push_back(*e ? PathOf(*e) : std::vector<int>());
+    EndPose();
+    size_t i = 0;
+    for (Entity** e : entities) {
+        if (*e)
+            *e = Find(paths[i]);
+        ++i;
+    }
+}
+
+namespace {
+Entity* EntityOf(engine::Transform* t) {
+    return t ? t->GetEntity() : nullptr;
+}
+engine::Transform* TransformOf(Entity* e) {
+    return e ? &e->GetTransform() : nullptr;
+}
+}  // namespace
+
 Entity* EditorSession::CreateEntity(const std::string& name, engine::Transform* parent) {
+    Entity* parentEntity = EntityOf(parent);
+    EndPoseFor({&parentEntity});
     Entity* made = nullptr;
-    Edit(fmt::format("Create {}", name), [&] {
+    Change(fmt::format("Create {}", name), Shape::Changed, [&] {
         made = Entity::Create(name, GetScene());
-        if (parent)
-            made->GetTransform().SetParent(parent, false);
+        if (parentEntity)
+            made->GetTransform().SetParent(&parentEntity->GetTransform(), false);
         Select(made);
     });
     return Selected() == made ? made : nullptr;
 }
 
 Entity* EditorSession::Instantiate(const std::string& templatePath, engine::Transform* parent) {
+    Entity* parentEntity = EntityOf(parent);
+    EndPoseFor({&parentEntity});
     Entity* made = nullptr;
-    Edit(fmt::format("Instantiate {}", templatePath), [&] {
-        made = library_.Instantiate(templatePath, parent);
+    Change(fmt::format("Instantiate {}", templatePath), Shape::Changed, [&] {
+        made = library_.Instantiate(templatePath, TransformOf(parentEntity));
         if (!made)
             throw std::runtime_error(fmt::format("the template {} could not be instantiated", templatePath));
         Select(made);
@@ -207,9 +408,10 @@ Entity* EditorSession::Instantiate(const std::string& templatePath, engine::Tran
 }
 
 bool EditorSession::Delete(Entity* entity) {
+    EndPoseFor({&entity});
     if (!entity)
         return false;
-    return Edit(fmt::format("Delete {}", entity->Name()), [&] {
+    return Change(fmt::format("Delete {}", entity->Name()), Shape::Changed, [&] {
         if (Selected() == entity)
             selection_.clear();
         engine::Object::Destroy(entity);
@@ -225,9 +427,11 @@ bool EditorSession::SetActive(Entity* entity, bool active) {
 }
 
 bool EditorSession::Reparent(Entity* entity, engine::Transform* parent, int index) {
-    return entity && Edit("Move in hierarchy", [&] {
+    Entity* parentEntity = EntityOf(parent);
+    EndPoseFor({&entity, &parentEntity});
+    return entity && Change("Move in hierarchy", Shape::Changed, [&] {
                const bool selected = Selected() == entity;
-               entity->GetTransform().SetParent(parent, true);
+               entity->GetTransform().SetParent(TransformOf(parentEntity), true);
                entity->GetTransform().SetSiblingIndex(index);
                if (selected)
                    Select(entity);
@@ -235,7 +439,8 @@ bool EditorSession::Reparent(Entity* entity, engine::Transform* parent, int inde
 }
 
 bool EditorSession::AddComponent(Entity* entity, const engine::reflect::ClassInfo& info) {
-    return entity && Edit(fmt::format("Add {}", info.name), [&] {
+    EndPoseFor({&entity});
+    return entity && Change(fmt::format("Add {}", info.name), Shape::Changed, [&] {
                if (!info.create || !info.isComponent)
                    throw std::runtime_error(fmt::format("{} is not a component that can be made", info.name));
                std::unique_ptr<engine::Object> made = info.create();
@@ -248,7 +453,18 @@ bool EditorSession::AddComponent(Entity* entity, const engine::reflect::ClassInf
 }
 
 bool EditorSession::RemoveComponent(engine::Component* component) {
-    return component && Edit("Remove component", [&] { engine::Object::Destroy(component); });
+    if (!component)
+        return false;
+    Entity* owner = component->GetEntity();
+    const auto& components = owner->Components();
+    const auto at = std::find_if(components.begin(), components.end(),
+                                 [component](const auto& c) { return c.get() == component; });
+    const size_t index = static_cast<size_t>(at - components.begin());
+    EndPoseFor({&owner});
+    if (!owner || index >= owner->Components().size())
+        return false;
+    component = owner->Components()[index].get();
+    return Change("Remove component", Shape::Changed, [&] { engine::Object::Destroy(component); });
 }
 
 bool EditorSession::MoveTo(Entity* entity, const json& localPosition) {
@@ -304,12 +520,17 @@ bool EditorSession::Undo() {
     if (!CanUndo())
         return false;
     const Step& step = history_[cursor_ - 1];
-    if (!Rebuild(step.sceneBefore))
-        return false;
+    // A step of data assets alone (a recording) leaves the live scene, and a
+    // pose on it, as it stands.
+    if (step.sceneBefore != step.sceneAfter) {
+        posing_ = false;
+        if (!Rebuild(step.sceneBefore))
+            return false;
+    }
     PutAssets(step.assetsBefore);
     selection_ = step.selectionBefore;
     --cursor_;
-    RefreshAssetsDirty();
+    RefreshDirty();
     return true;
 }
 
@@ -317,18 +538,22 @@ bool EditorSession::Redo() {
     if (!CanRedo())
         return false;
     const Step& step = history_[cursor_];
-    if (!Rebuild(step.sceneAfter))
-        return false;
+    if (step.sceneBefore != step.sceneAfter) {
+        posing_ = false;
+        if (!Rebuild(step.sceneAfter))
+            return false;
+    }
     PutAssets(step.assetsAfter);
     selection_ = step.selectionAfter;
     ++cursor_;
-    RefreshAssetsDirty();
+    RefreshDirty();
     return true;
 }
 
 void EditorSession::Play() {
     if (playing_ || !GetScene())
         return;
+    EndPose();
     dirtyBeforePlay_ = Dirty();
     playScene_ = Describe();
     playAssets_ = AssetFields();
@@ -344,7 +569,7 @@ void EditorSession::Stop() {
         Log::Error("Editor: the scene could not be put back as it was before play");
     PutAssets(playAssets_);
     selection_ = selection;
-    RefreshAssetsDirty();
+    RefreshDirty();
 }
 
 bool EditorSession::Save() {
@@ -357,7 +582,7 @@ bool EditorSession::Save() {
         return false;
     content::AssetWriter writer(library_);
     bool ok = true;
-    const json description = Describe();
+    const json description = Authored();
     if (const engine::Status written = writer.WriteDocument(scenePath_, description); !written) {
         Log::Error("Editor: the scene could not be saved: {}", written.error());
         ok = false;
@@ -368,9 +593,11 @@ bool EditorSession::Save() {
         if (const engine::Status written = writer.Write(*asset); !written) {
             Log::Error("Editor: the asset {} could not be saved: {}", asset->Path(), written.error());
             ok = false;
+        } else {
+            Log::Info("Editor: saved {}", asset->Path());
         }
     }
-    RefreshAssetsDirty();
+    RefreshDirty();
     if (ok)
         Log::Info("Editor: saved {}", scenePath_);
     return ok;

@@ -19,6 +19,7 @@
 #include "engine/app/Window.h"
 #include "engine/core/Log.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Font.h"
 
 // Leak checking in sanitizer builds: libdbus, which SDL opens while probing
 // desktop video drivers, keeps allocations for the life of the process by
@@ -212,7 +213,10 @@ int main(int argc, char** argv) {
         return code;
     }
     // A window when a display can show one; otherwise headless, saying so.
-    // Headless runs render only for a screenshot, offscreen.
+    // Headless runs render only for a screenshot, offscreen. Text glyphs are
+    // rendered meanwhile, off the way to the first frame.
+    if (!options.headless || !options.screenshot.empty())
+        engine::Font::PrebakeInBackground();
     std::unique_ptr<engine::app::Window> window;
     engine::app::WindowOptions windowOptions;
     if (!size.empty()) {

@@ -11,6 +11,7 @@ LIMBER_REFLECT_CLASS(CollectionsHandler, framework::InjectedMono);
 void CollectionsHandler::Reflect(engine::reflect::Registrar<CollectionsHandler>&) {}
 
 void CollectionsHandler::Initialize() {
+    _gathered = true;
     for (Effector* effector : framework::EntityUtils::Find<Effector>())
         listsAndArrays.allEffectors.emplace_back(effector);
     for (MovingPoint* point : framework::EntityUtils::Find<MovingPoint>())

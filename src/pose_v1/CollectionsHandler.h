@@ -13,8 +13,14 @@ class CollectionsHandler : public framework::InjectedMono {
     // Appends every active Effector, then every active MovingPoint, in scene
     // order. It never clears: a second call lists everything twice.
     void Initialize();
+    // Whether Initialize ran (the level's start-up step calls it): before,
+    // the lists are empty whatever the scene holds.
+    bool Gathered() const { return _gathered; }
 
     static void Reflect(engine::reflect::Registrar<CollectionsHandler>& r);
+
+  private:
+    bool _gathered = false;
 };
 
 }  // namespace pose_v1

@@ -5,6 +5,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "framework/utils/EntityUtils.h"
 #include "pose_v1/CollectionsHandler.h"
 #include "pose_v1/MovingPoint.h"
 #include "pose_v1/MovingPointsPresets.h"
@@ -51,9 +52,19 @@ void SavableManager::SetPositions() {
         return;
     }
     std::vector<MovingPoint*> markers;
-    for (const engine::Ref<MovingPoint>& point : _mainHandler->listsAndArrays.allMovingPoints)
-        if (point && point->id == savableID)
-            markers.push_back(point.Get());
+    if (_mainHandler->Gathered()) {
+        for (const engine::Ref<MovingPoint>& point : _mainHandler->listsAndArrays.allMovingPoints)
+            if (point && point->id == savableID)
+                markers.push_back(point.Get());
+    } else {
+        // The level's start-up has not gathered the markers (a scene opened in
+        // the editor, which does not run the game): the scene's own, in the
+        // order the gathering lists them. The empty list would record no limb
+        // and wipe the silhouette's targets.
+        for (MovingPoint* point : framework::EntityUtils::Find<MovingPoint>())
+            if (point->id == savableID)
+                markers.push_back(point);
+    }
     presets->AddNewSilhouettePosition(levelIndex - 1, silhouetteNumber - 1, markers, savableID);
 }
 

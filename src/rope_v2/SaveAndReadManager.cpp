@@ -87,10 +87,17 @@ void SaveAndReadManager::SetPositions() {
     // Only the pose standing now: a second recording in one run replaces
     // the first instead of trailing behind it.
     _listWithPositions.clear();
-    if (_lists)
+    if (_lists && !_lists->RopeAttaches.empty()) {
         for (const engine::Ref<RopeAttach>& ref : _lists->RopeAttaches)
             if (RopeAttach* attach = ref.Get())
                 _listWithPositions.push_back(attach->CreateIdealPosition());
+    } else {
+        // The level's start-up has not gathered the attaches (a scene opened
+        // in the editor, which does not run the game): the scene's own, in
+        // the gathering's order. No positions would wipe the pose's targets.
+        for (RopeAttach* attach : framework::EntityUtils::Find<RopeAttach>())
+            _listWithPositions.push_back(attach->CreateIdealPosition());
+    }
     if (!positionsPresets) {
         engine::Log::Error("SaveAndReadManager on '{}' has no pose data to record into", GetEntity()->Name());
         return;

@@ -1,10 +1,13 @@
 #include "ui/SettingsHandler.h"
 
 #include "engine/app/Application.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/sdk/Sdks.h"
+#include "engine/ui/RectTransform.h"
 #include "utils/UiHelper.h"
 
 namespace ui {
@@ -43,9 +46,29 @@ void SettingsHandler::OnSyncStart() {
     // A link that cannot open anything is not offered: a button that does
     // nothing visible reads as a broken game.
     if (_privacyButton && PrivacyPolicyUrl().empty())
-        _privacyButton->SetActive(false);
+        HidePrivacyButton();
     if (_root)
         _root->SetActive(false);
+}
+
+void SettingsHandler::HidePrivacyButton() {
+    _privacyButton->SetActive(false);
+    // The panel gives back the room the link took (its height and its margin
+    // from the bottom), so no empty band is left under the last row. The
+    // panel is the nearest rectangle above of a fixed height; a layout
+    // without one is left as it is.
+    auto* button = _privacyButton->GetComponent<engine::RectTransform>();
+    if (!button || button->anchorMin.y != 0.f || button->anchorMax.y != 0.f)
+        return;
+    for (engine::Transform* t = _privacyButton->GetTransform().Parent(); t; t = t->Parent()) {
+        auto* rect = t->GetEntity()->GetComponent<engine::RectTransform>();
+        if (!rect)
+            return;
+        if (rect->anchorMin.y == rect->anchorMax.y) {
+            rect->sizeDelta.y -= button->anchoredPosition.y + button->sizeDelta.y;
+            return;
+        }
+    }
 }
 
 void SettingsHandler::OnStart(StartMenu::OnStartLevel) {

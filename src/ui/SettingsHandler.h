@@ -48,6 +48,7 @@ class SettingsHandler : public framework::InjectedMono {
   private:
     // The content's address, else the build's account setting; may be empty.
     const std::string& PrivacyPolicyUrl() const;
+    void HidePrivacyButton();
 
     std::string _url;
     engine::Ref<engine::Entity> _view;

@@ -44,6 +44,7 @@ class EditorRecorder : public Behaviour {
   public:
     float speed = 1;
     int count = 0;
+    Color tint = Color::White();
     EditorPreset* preset = nullptr;
     void Record() { preset->poses.push_back(GetTransform().LocalPosition().x); }
     void Broken() {
@@ -54,6 +55,7 @@ class EditorRecorder : public Behaviour {
     static void Reflect(reflect::Registrar<EditorRecorder>& r) {
         r.Field("speed", &EditorRecorder::speed)
             .Field("count", &EditorRecorder::count)
+            .Field("tint", &EditorRecorder::tint)
             .Field("preset", &EditorRecorder::preset);
         r.Button("Record", &EditorRecorder::Record);
         r.Button("Broken", &EditorRecorder::Broken);
@@ -125,6 +127,22 @@ TEST_F(EditorSessionTest, AFieldEditUndoesRedoesAndSavesAsExactlyThatField) {
     EXPECT_EQ(session->UndoLabel(), "Set count");
 }
 
+// The colour picker hands over floats of 8-bit steps, which reach JSON as
+// doubles; the file gets them as content writes colours: four channels at
+// float precision.
+TEST_F(EditorSessionTest, AColourFromThePickerSavesAsContentWritesColours) {
+    const float picked[4] = {217 / 255.f, 154 / 255.f, 78 / 255.f, 1.f};
+    ASSERT_TRUE(
+        session->SetField(*Recorder(), "tint", json::array({picked[0], picked[1], picked[2], picked[3]})));
+    ASSERT_TRUE(session->Save());
+    const std::string text = ReadFile(root / "scenes/level.json").value();
+    EXPECT_NE(text.find(R"("tint": [0.8509804, 0.6039216, 0.30588236, 1])"), std::string::npos) << text;
+    // Loaded and saved again, the text stays.
+    ASSERT_TRUE(session->Open("scenes/level.json"));
+    ASSERT_TRUE(session->Save());
+    EXPECT_EQ(ReadFile(root / "scenes/level.json").value(), text);
+}
+
 TEST_F(EditorSessionTest, RotateAndScaleAreStepsSavedAsTheTransform) {
     ASSERT_TRUE(session->RotateTo(Root(0), {0, 90, 0}));
     ASSERT_TRUE(session->ScaleTo(Root(0), {2, 2, 2}));
@@ -181,6 +199,78 @@ TEST_F(EditorSessionTest, AThrowingButtonLeavesSceneAndAssetsAsTheyWere) {
     EXPECT_FALSE(session->Dirty());
     EXPECT_FALSE(session->CanUndo());
     EXPECT_TRUE(log->Contains("no pose to record"));
+    // While posing too, with the pose reset: the scene cannot be had back
+    // with half a change in it otherwise.
+    session->BeginPose();
+    Root(1)->GetTransform().SetLocalPosition(Vec3(0, 3, 0));
+    EXPECT_FALSE(session->RunButton(*Recorder(),
+                                    reflect::TypeRegistry::Instance().Find("EditorRecorder")->buttons[1]));
+    EXPECT_FALSE(session->Posing());
+    EXPECT_EQ(library->SaveScene(*session->GetScene()), scene);
+    EXPECT_TRUE(library->Load<EditorPreset>("assets/preset.json")->poses.empty());
+}
+
+// A pose is simulated state: what moves under it is not saved, what the
+// designer edits meanwhile is.
+TEST_F(EditorSessionTest, APoseStaysOutOfTheSceneWhileEditsMadeDuringItAreKept) {
+    const json before = Saved();
+    session->BeginPose();
+    Root(0)->GetTransform().SetLocalPosition(Vec3(5, 5, 5));  // as the physics would move it
+    EXPECT_FALSE(session->Dirty());
+    ASSERT_TRUE(session->SetField(*Recorder(), "count", 7));
+    ASSERT_TRUE(session->Rename(Root(1), "Renamed"));
+    // A recording reads the pose and keeps it; undoing it keeps it too.
+    ASSERT_TRUE(session->RunButton(*Recorder(),
+                                   reflect::TypeRegistry::Instance().Find("EditorRecorder")->buttons[0]));
+    EXPECT_EQ(library->Load<EditorPreset>("assets/preset.json")->poses, std::vector<float>{5});
+    ASSERT_TRUE(session->Undo());
+    EXPECT_TRUE(session->Posing());
+    EXPECT_EQ(Root(0)->GetTransform().LocalPosition(), Vec3(5, 5, 5));
+    ASSERT_TRUE(session->Redo());
+    ASSERT_TRUE(session->Save());
+    json diff = json::diff(before, Saved());
+    ASSERT_EQ(diff.size(), 2u) << diff.dump();
+    EXPECT_EQ(diff[0]["path"], "/entities/0/components/0/fields/count");
+    EXPECT_EQ(diff[1]["path"], "/entities/1/name");
+    EXPECT_EQ(ReadJson(root / "assets/preset.json")["fields"]["poses"], json::array({5}));
+    EXPECT_FALSE(session->Dirty());
+    // An edit of the hierarchy ends the pose first, on the entity it named.
+    Entity* made = session->CreateEntity("Made", &Root(1)->GetTransform());
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(session->Posing());
+    EXPECT_EQ(made->GetTransform().Parent()->GetEntity()->Name(), "Renamed");
+    EXPECT_EQ(Root(0)->GetTransform().LocalPosition(), Vec3(2, 0, 0));
+    EXPECT_EQ(Recorder()->count, 7);
+    // Undoing an edit of the scene while posing rebuilds it: the pose goes.
+    session->BeginPose();
+    Root(0)->GetTransform().SetLocalPosition(Vec3(5, 5, 5));
+    ASSERT_TRUE(session->Undo());
+    EXPECT_FALSE(session->Posing());
+    EXPECT_EQ(Root(0)->GetTransform().LocalPosition(), Vec3(2, 0, 0));
+}
+
+TEST_F(EditorSessionTest, AGestureIsOneStepAndOneThatEndsWhereItBeganIsNone) {
+    session->BeginGesture();
+    for (float speed : {1.5f, 2.f, 2.5f})
+        ASSERT_TRUE(session->SetField(*Recorder(), "speed", speed));
+    ASSERT_TRUE(session->MoveTo(Root(0), json::array({3, 0, 0})));
+    session->EndGesture();
+    ASSERT_TRUE(session->SetField(*Recorder(), "count", 4));
+    ASSERT_TRUE(session->Undo());  // the count
+    ASSERT_TRUE(session->Undo());  // the whole gesture
+    EXPECT_EQ(Recorder()->speed, 1.f);
+    EXPECT_EQ(Root(0)->GetTransform().LocalPosition(), Vec3(2, 0, 0));
+    EXPECT_FALSE(session->CanUndo());
+    ASSERT_TRUE(session->Redo());
+    EXPECT_EQ(Recorder()->speed, 2.5f);
+    ASSERT_TRUE(session->Undo());
+
+    session->BeginGesture();
+    ASSERT_TRUE(session->SetField(*Recorder(), "speed", 4));
+    ASSERT_TRUE(session->SetField(*Recorder(), "speed", 1));
+    session->EndGesture();
+    EXPECT_FALSE(session->CanUndo());
+    EXPECT_FALSE(session->Dirty());
 }
 
 TEST_F(EditorSessionTest, StopPutsBackTheSceneAndAssetsOfBeforePlay) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ LIMBER_REFLECT_CLASS(DiLateSingle, framework::SingleMono);
 class DiClient : public framework::InjectedMono {
   public:
     Ref<DiServiceA> _a;
+    DiServiceA* _aPointer = nullptr;
     Ref<DiServiceB> _b;
     IDiService* _iface = InterfaceSentinel();
     Ref<DiSingle> _single;
@@ -64,6 +66,7 @@ class DiClient : public framework::InjectedMono {
 
     static void Reflect(engine::reflect::Registrar<DiClient>& r) {
         r.In("_a", &DiClient::_a);
+        r.In("_aPointer", &DiClient::_aPointer);
         r.In("_b", &DiClient::_b);
         r.In("_iface", &DiClient::_iface);
         r.In("_single", &DiClient::_single);
@@ -199,6 +202,29 @@ class DiInterfaceClient : public framework::InjectedMono {
 };
 LIMBER_REFLECT_CLASS(DiInterfaceClient, framework::InjectedMono);
 
+// Start-up steps overridden in each way the container must notice: any one
+// of the three, with any access, or only in a registered base.
+class DiStartsOnly : public framework::InjectedMono {
+  public:
+    void OnSyncStart() override { Trace().push_back(GetEntity()->Name() + ".OnSyncStart"); }
+};
+LIMBER_REFLECT_CLASS(DiStartsOnly, framework::InjectedMono);
+class DiAfterStartOnly : public framework::InjectedMono {
+  private:
+    void OnSyncAfterStart() override { Trace().push_back(GetEntity()->Name() + ".OnSyncAfterStart"); }
+};
+LIMBER_REFLECT_CLASS(DiAfterStartOnly, framework::InjectedMono);
+class DiRoutineOnly : public framework::InjectedMono {
+  protected:
+    engine::Routine OnSyncLastCallRoutine() override {
+        Trace().push_back(GetEntity()->Name() + ".routine");
+        co_return;
+    }
+};
+LIMBER_REFLECT_CLASS(DiRoutineOnly, framework::InjectedMono);
+class DiInheritsSteps : public DiStartsOnly {};
+LIMBER_REFLECT_CLASS(DiInheritsSteps, DiStartsOnly);
+
 template <typename T>
 T* Add(const std::string& name, Entity* parent = nullptr) {
     Entity* e = parent ? Entity::Create(name, &parent->GetTransform()) : Entity::Create(name);
@@ -257,6 +283,7 @@ TEST_F(InjectionTest, InjectionListOrderAndExactClassMatchingForIn) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), hiddenA), 0);
 
     EXPECT_EQ(client->_a.Get(), systemA) << "exactly DiServiceA, not the derived B listed before it";
+    EXPECT_EQ(client->_aPointer, systemA) << "a plain pointer member the same";
     EXPECT_EQ(client->_b.Get(), systemB);
     EXPECT_EQ(client->_iface, InterfaceSentinel()) << "an interface field never matches; it keeps its value";
     EXPECT_EQ(client->_single.Get(), underSystem) << "the first listed of two objects of one class wins";
@@ -352,6 +379,77 @@ TEST_F(InjectionTest, ComponentsCreatedLaterStartInsideTheirCreationHook) {
     DiLateClient* lateClient = Add<DiLateClient>("lateClient");
     EXPECT_EQ(lateClient->viaIn.Get(), nullptr);
     EXPECT_EQ(lateClient->viaFind.Get(), single);
+}
+
+TEST_F(InjectionTest, AThrowingStartUpStepIsLoggedAndThePassGoesOn) {
+    {
+        engine::Runtime::ActivationBatch batch(rt);
+        AddSystem();
+        Add<DiClient>("a");
+        Add<DiClient>("b")->onSyncStart = [] { throw std::runtime_error("boom"); };
+        Add<DiClient>("c");
+    }
+    Step();
+    EXPECT_EQ(Errors("DiClient.OnSyncStart failed on 'b': boom"), 1);
+    EXPECT_EQ(Without(Trace(), ".Start"),
+              (Calls{"a.OnSyncStart", "b.OnSyncStart", "c.OnSyncStart", "a.OnSyncAfterStart", "a.routine",
+                     "b.OnSyncAfterStart", "b.routine", "c.OnSyncAfterStart", "c.routine"}));
+    EXPECT_TRUE(container->WasStart());
+}
+
+// The pending list holds plain pointers: whichever of a waiting component
+// and its container goes first must not leave the other pointing at freed
+// memory (the sanitizers catch it when it does).
+TEST_F(InjectionTest, WaitingComponentsAndTheirContainerMayGoInAnyOrderBeforeTheFirstFrame) {
+    DiClient *gone, *twice;
+    {
+        engine::Runtime::ActivationBatch batch(rt);
+        AddSystem();
+        Add<DiClient>("a");
+        gone = Add<DiClient>("gone");
+        twice = Add<DiClient>("twice");
+        Add<DiClient>("d");
+    }
+    rt.DestroyComponentNow(gone);
+    container->FixDependencies(twice);  // queued again: started once, from its new place
+    Step();
+    EXPECT_EQ(Without(Trace(), ".Start"),
+              (Calls{"a.OnSyncStart", "d.OnSyncStart", "twice.OnSyncStart", "a.OnSyncAfterStart", "a.routine",
+                     "d.OnSyncAfterStart", "d.routine", "twice.OnSyncAfterStart", "twice.routine"}));
+
+    rt.Scenes().UnloadAll();
+    rt.Scenes().CreateScene("another");
+    Trace().clear();
+    DiClient* waiting;
+    {
+        engine::Runtime::ActivationBatch batch(rt);
+        AddSystem();
+        waiting = Add<DiClient>("waiting");
+    }
+    rt.DestroyComponentNow(container);
+    rt.DestroyComponentNow(waiting);
+    Step();
+    EXPECT_TRUE(Trace().empty());
+    EXPECT_EQ(Errors(), 0);
+}
+
+// Classes that keep every start-up step at its default are not queued at
+// all; one that overrides any of them must be, whichever way it does.
+TEST_F(InjectionTest, AClassOverridingAnyStartUpStepIsStartedHoweverItOverrides) {
+    {
+        engine::Runtime::ActivationBatch batch(rt);
+        AddSystem();
+        Add<DiStartsOnly>("starts");
+        Add<DiAfterStartOnly>("after");
+        Add<DiRoutineOnly>("routine");
+        Add<DiInheritsSteps>("inherits");
+    }
+    Step();
+    EXPECT_EQ(Trace(), (Calls{"starts.OnSyncStart", "inherits.OnSyncStart", "after.OnSyncAfterStart",
+                              "routine.routine"}));
+    Trace().clear();
+    Add<DiAfterStartOnly>("late");
+    EXPECT_EQ(Trace(), (Calls{"late.OnSyncAfterStart"})) << "started inside its creation hook";
 }
 
 TEST_F(InjectionTest, AnEntityInactiveAtLoadIsInjectedAndStartedWhenFirstActivated) {
@@ -468,6 +566,7 @@ TEST_F(InjectionTest, ARememberedMatchGivesWayToDestructionAndToAnotherContainer
     Step();
     DiClient* late = Add<DiClient>("late");  // after the start-up pass: filled at once
     EXPECT_EQ(late->_a.Get(), second) << "the next exact match once the first is gone";
+    EXPECT_EQ(late->_aPointer, second);
 
     rt.Scenes().UnloadAll();
     Step();

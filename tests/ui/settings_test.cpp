@@ -29,6 +29,12 @@ class SettingsTest : public UiTest {
             hapticOn = engine::Entity::Create("HapticOn", &panel->GetTransform());
             hapticOff = engine::Entity::Create("HapticOff", &panel->GetTransform());
             privacy = engine::Entity::Create("Privacy", &panel->GetTransform());
+            // 100 high, 40 above the card's bottom edge.
+            auto* link = privacy->AddComponent<engine::RectTransform>();
+            link->anchorMin = link->anchorMax = {0.5f, 0.f};
+            link->pivot = {0.5f, 0.f};
+            link->anchoredPosition = {0, 40};
+            link->sizeDelta = {300, 100};
             corner = engine::Entity::Create("Corner", &canvas->GetTransform());
             settings = canvas->AddComponent<SettingsHandler>();
             SetField(*settings, "_url", url);
@@ -146,6 +152,8 @@ TEST_F(SettingsTest, ThePrivacyPolicyOpensTheContentAddressOrTheAccountSettingAn
         Begin(s);
         Build(true, c.field);
         EXPECT_EQ(privacy->ActiveSelf(), c.buttonShown);
+        EXPECT_EQ(panel->GetComponent<engine::RectTransform>()->sizeDelta.y, c.buttonShown ? 400.f : 260.f)
+            << "the card gives back the link's room and margin, leaving no empty band";
         const std::string before = engine::Application::LastRequestedURL();
         log->Clear();
         settings->OpenPrivacyPolicy();

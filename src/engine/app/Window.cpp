@@ -12,9 +12,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/BuiltinShaders.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/ShaderVariants.h"
 
 namespace engine::app {
 namespace {
@@ -55,6 +58,15 @@ bool EnvSet(const char* name) {
 }
 
 }  // namespace
+
+struct Window::Presenter {
+    gl::ShaderVariants programs{"Present", shaders::BackgroundVertex, shaders::PresentFragment, {"SCALED"}};
+    gl::Handle vao;
+    ~Presenter() {
+        if (vao.Live())
+            glDeleteVertexArrays(1, &vao.id);
+    }
+};
 
 bool Window::DisplayAvailable() {
     return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
@@ -120,6 +132,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
 
 Window::~Window() {
     if (context_) {
+        presenter_.reset();  // its GL objects go while the context is still there
         gl::Device::ContextDestroying();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
@@ -250,13 +263,36 @@ void Window::ShowError(const std::string& message) {
 }
 
 void Window::Present(RenderTexture& image) {
-    if (!image.BindForReading())
+    // The image is drawn over the window rather than blitted: a software GL
+    // builds its blit program afresh in every process (it never comes from
+    // the shader cache), which held the first frame back by tens of
+    // milliseconds; a program of our own is cached like the others, and
+    // costs the same as the blit after. Filtered for a window of another
+    // size; at the same size each pixel copies its texel.
+    if (!image.BindColorTexture(0))
         return;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (!presenter_)
+        presenter_ = std::make_unique<Presenter>();
+    if (!presenter_->vao.Live()) {
+        GLuint id = 0;
+        glGenVertexArrays(1, &id);
+        presenter_->vao.Set(id);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawableWidth_, drawableHeight_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const bool sameSize = image.Width() == drawableWidth_ && image.Height() == drawableHeight_;
-    glBlitFramebuffer(0, 0, image.Width(), image.Height(), 0, 0, drawableWidth_, drawableHeight_,
-                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    gl::ShaderProgram& program = presenter_->programs.Get(sameSize ? 0u : 1u);
+    if (program.Use()) {
+        program.Set("u_image", 0);
+        glBindVertexArray(presenter_->vao.id);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+    }
     if (overlayDraw_)
         overlayDraw_();
     SDL_GL_SwapWindow(window_);

@@ -4,8 +4,8 @@
 // "offscreen" video driver (EGL, no display needed), so headless runs render
 // and take screenshots on the very code path a window uses.
 //
-// The renderer draws into its screen image; Present blits that image to the
-// window and swaps. PumpEvents turns SDL events into the input state: the
+// The renderer draws into its screen image; Present draws that image over
+// the window and swaps. PumpEvents turns SDL events into the input state: the
 // left mouse button and the first touch drive the primary pointer (pixels,
 // origin bottom left, in drawable pixels so they match the screen image);
 // the mouse events SDL makes up from touches are skipped, so a touch counts
@@ -124,6 +124,9 @@ class Window {
     bool pointerCaptured_ = false;
     bool keyboardCaptured_ = false;
     std::function<void()> overlayDraw_;
+    // What draws the image into the window (made on the first Present).
+    struct Presenter;
+    std::unique_ptr<Presenter> presenter_;
 };
 
 }  // namespace engine::app

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <system_error>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "engine/content/ContentTokenizer.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/JsonError.h"
 
@@ -32,144 +38,303 @@ namespace {
 
 using nlohmann::json;
 
-// Builds the document like the library's own parser does, and keeps where
-// it stands (the JSON path of the value being read), so that a failure can
-// say where it happened in the terms every other content error uses. It
-// also refuses nesting beyond ContentJsonMaxNesting: every later walk over
-// the document (the loader, messages, the scene writer) recurses per level.
-class ContentSax final : public nlohmann::json_sax<json> {
-  public:
-    explicit ContentSax(json& root) : root_(root) {}
+// Why a parse stopped, beyond the tokenizer's own syntax errors.
+enum class Failure { None, Syntax, OutOfRange, TooDeep, DuplicateKey, BadText };
 
-    bool null() override { return Put(nullptr); }
-    bool boolean(bool v) override { return Put(v); }
-    bool number_integer(number_integer_t v) override { return Put(v); }
-    bool number_unsigned(number_unsigned_t v) override { return Put(v); }
-    bool number_float(number_float_t v, const string_t&) override { return Put(v); }
-    bool string(string_t& v) override { return Put(std::move(v)); }
-    bool binary(binary_t& v) override { return Put(json::binary(std::move(v))); }
-    bool start_object(std::size_t) override { return Open(json::object()); }
-    bool key(string_t& k) override {
-        Level& top = levels_.back();
-        // A key given twice would leave one of the two values unread with
-        // nothing said; which one wins is the library's choice, not the
-        // author's.
-        if (top.value->contains(k)) {
-            failure_ = Failure::DuplicateKey;
-            top.key = std::move(k);
-            top.hasKey = true;
-            path_ = Path();
-            return false;
+// Byte `i` of `text`, or -1 past its end.
+int ByteAt(std::string_view text, std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
+}
+
+// Length of the well-formed UTF-8 sequence at s[i] (1 for ASCII), or 0.
+// Overlong forms, surrogates and code points past U+10FFFF are ill-formed,
+// as the JSON library holds them.
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t i) {
+    const int c = ByteAt(s, i);
+    if (c < 0x80)
+        return 1;
+    auto tail = [&](std::size_t k, int lo, int hi) {
+        const int b = ByteAt(s, i + k);
+        return b >= lo && b <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF)
+        return tail(1, 0x80, 0xBF) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const int lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return tail(1, lo, hi) && tail(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const int lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return tail(1, lo, hi) && tail(2, 0x80, 0xBF) && tail(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+bool IsUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // Content is mostly ASCII, and its strings short.
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
         }
-        top.key = std::move(k);
+        const std::size_t n = Utf8SequenceAt(s, i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// Whether the magnitude of the (nonzero) number `t` is below 1, from
+// its digits and exponent alone: out of range below 1 is underflow.
+bool BelowOne(std::string_view t) {
+    std::size_t i = t.front() == '-' ? 1 : 0;
+    bool seen = false, fraction = false;
+    long integerDigits = 0, leadingFractionZeros = 0;
+    for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+        if (t[i] == '.') {
+            fraction = true;
+        } else if (!seen && t[i] == '0') {
+            if (fraction)
+                ++leadingFractionZeros;
+        } else if (!seen) {
+            seen = true;
+            if (!fraction)
+                integerDigits = 1;
+        } else if (!fraction) {
+            ++integerDigits;
+        }
+    }
+    // The decimal exponent of the first nonzero digit, before the 'e'.
+    const long scale = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
+    long exponent = 0;
+    bool negative = false;
+    if (i < t.size()) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            negative = t[i++] == '-';
+        for (; i < t.size(); ++i)
+            exponent = std::min(exponent * 10 + (t[i] - '0'), 1'000'000L);
+    }
+    return scale + (negative ? -exponent : exponent) < 0;
+}
+
+// JSON numbers as the library itself reads them: integers without a sign
+// are unsigned, with one signed, and either falls back to a float when
+// it does not fit 64 bits. Floats are rounded correctly; one too small for
+// a double is zero. `emit` gets the value as the type the library would
+// give it; false (and no value) for a number beyond the range of a double.
+template <typename Emit>
+bool ToNumber(std::string_view t, Emit&& emit) {
+    const char* first = t.data();
+    const char* last = first + t.size();
+    const bool integer =
+        std::none_of(t.begin(), t.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; });
+    if (integer) {
+        if (t.front() == '-') {
+            json::number_integer_t v = 0;
+            if (std::from_chars(first, last, v).ec == std::errc())
+                return emit(v);
+        } else {
+            json::number_unsigned_t v = 0;
+            if (std::from_chars(first, last, v).ec == std::errc())
+                return emit(v);
+        }
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec == std::errc::result_out_of_range) {
+        if (!BelowOne(t))
+            return false;
+        v = t.front() == '-' ? -0.0 : 0.0;
+    } else if (ec != std::errc() || end != last) {
+        return false;
+    }
+    return emit(v);
+}
+
+// Builds the document from the tokenizer's events and keeps where it stands
+// (the JSON path of the value being read), so that a failure can say where
+// it happened in the terms every other content error uses. The document is
+// the library's usual one, so key order is what it always was: objects
+// iterate by key, sorted. Duplicate keys are refused: which of two values
+// would win is the library's choice, not the author's. Nesting beyond
+// ContentJsonMaxNesting is refused: every later walk over the document (the
+// loader, messages, the scene writer) recurses per level, and so does the
+// tokenizer itself.
+class DocumentBuilder {
+  public:
+    using Ch = char;
+
+    explicit DocumentBuilder(json& root) : root_(root) {
+        levels_.reserve(32);
+        elements_.reserve(256);
+    }
+
+    bool Null() { return Put(nullptr); }
+    bool Bool(bool v) { return Put(v); }
+    // Numbers arrive as text (RawNumber); these complete the interface.
+    bool Int(int v) { return Put(static_cast<json::number_integer_t>(v)); }
+    bool Int64(std::int64_t v) { return Put(static_cast<json::number_integer_t>(v)); }
+    bool Uint(unsigned v) { return Put(static_cast<json::number_unsigned_t>(v)); }
+    bool Uint64(std::uint64_t v) { return Put(static_cast<json::number_unsigned_t>(v)); }
+    bool Double(double v) { return Put(v); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        if (!ToNumber(std::string_view(text, length), [this](auto v) { return Put(v); }))
+            return Stop(Failure::OutOfRange);
+        return true;
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (!IsUtf8(std::string_view(text, length)))
+            return Stop(Failure::BadText);
+        return Put(json::string_t(text, length));
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (!IsUtf8(std::string_view(text, length)))
+            return Stop(Failure::BadText);
+        Level& top = levels_.back();
+        // Files the engine writes have their keys sorted, so the place after
+        // the last key is tried first; a key given twice adds nothing.
+        const std::size_t before = top.object->size();
+        const auto slot = top.object->emplace_hint(top.object->end(), std::string(text, length), json());
+        if (top.object->size() == before) {
+            duplicate_.assign(text, length);
+            return Stop(Failure::DuplicateKey);
+        }
+        top.member = slot;
         top.hasKey = true;
         return true;
     }
-    bool end_object() override { return Close(); }
-    bool start_array(std::size_t) override { return Open(json::array()); }
-    bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception& e) override {
-        failure_ = e.id == 406 ? Failure::OutOfRange : Failure::Syntax;
-        what_ = e.what();
-        position_ = position;
-        path_ = Path();
-        return false;
-    }
+    bool StartObject() { return Open(json::value_t::object); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(json::value_t::array); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
 
-    enum class Failure { None, Syntax, OutOfRange, TooDeep, DuplicateKey };
     Failure failure() const { return failure_; }
-    const std::string& what() const { return what_; }
-    std::size_t position() const { return position_; }
     const std::string& path() const { return path_; }
+    // Where the next value goes, once the tokenizer stopped on a fault of
+    // its own.
+    void NoteSyntaxError() {
+        failure_ = Failure::Syntax;
+        path_ = Path();
+    }
 
   private:
     struct Level {
-        json* value;
-        std::string key;
+        json::array_t* array = nullptr;  // exactly one of the two is set
+        json::object_t* object = nullptr;
+        json::object_t::iterator member{};  // the member being read, once hasKey
         bool hasKey = false;
+        std::size_t first = 0;  // an array's first element in elements_
+        std::size_t count = 0;  // elements of an array so far
     };
 
-    template <typename V>
-    json* Place(V&& v) {
-        if (levels_.empty()) {
-            root_ = json(std::forward<V>(v));
-            return &root_;
-        }
-        Level& top = levels_.back();
-        if (top.value->is_array()) {
-            top.value->push_back(json(std::forward<V>(v)));
-            return &top.value->back();
-        }
-        json& slot = (*top.value)[top.key];
-        slot = json(std::forward<V>(v));
-        return &slot;
-    }
+    // The value is made where it goes, with no document in between.
     template <typename V>
     bool Put(V&& v) {
-        Place(std::forward<V>(v));
+        if (levels_.empty()) {
+            root_ = json(std::forward<V>(v));
+            return true;
+        }
+        Level& top = levels_.back();
+        if (top.array) {
+            elements_.emplace_back(std::forward<V>(v));
+            ++top.count;
+        } else {
+            top.member->second = json(std::forward<V>(v));
+        }
         return true;
     }
-    bool Open(json empty) {
-        if (levels_.size() >= ContentJsonMaxNesting) {
-            failure_ = Failure::TooDeep;
-            path_ = Path();
-            return false;
+    bool Open(json::value_t type) {
+        if (levels_.size() >= ContentJsonMaxNesting)
+            return Stop(Failure::TooDeep);
+        json* value = nullptr;
+        if (levels_.empty()) {
+            root_ = json(type);
+            value = &root_;
+        } else if (Level& top = levels_.back(); top.array) {
+            value = &elements_.emplace_back(type);
+            ++top.count;
+        } else {
+            value = &top.member->second;
+            *value = json(type);
         }
-        json* value = Place(std::move(empty));
-        levels_.push_back({value, {}, false});
+        // The pointers below are to the container's own storage, which stays
+        // where it is while the value holding it moves.
+        Level level;
+        if (type == json::value_t::array) {
+            level.array = value->get_ptr<json::array_t*>();
+            level.first = elements_.size();
+        } else {
+            level.object = value->get_ptr<json::object_t*>();
+        }
+        levels_.push_back(level);
         return true;
     }
     bool Close() {
+        const Level& top = levels_.back();
+        if (top.array) {
+            // An array's elements wait in one shared list until it closes,
+            // so each array is allocated once, at its size.
+            const auto first = elements_.begin() + static_cast<std::ptrdiff_t>(top.first);
+            top.array->assign(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
+            elements_.erase(first, elements_.end());
+        }
         levels_.pop_back();
         return true;
+    }
+    bool Stop(Failure failure) {
+        failure_ = failure;
+        path_ = Path();
+        return false;
     }
     // Where the next value goes: the member being read, or the array
     // element about to be added.
     std::string Path() const {
         std::string path;
-        for (size_t i = 0; i < levels_.size(); ++i) {
+        for (std::size_t i = 0; i < levels_.size(); ++i) {
             const Level& level = levels_[i];
             // An array with a container open inside is at its last element;
             // the innermost one is at the element about to come.
             const bool inner = i + 1 < levels_.size();
-            if (level.value->is_array())
-                AppendSegment(path, fmt::format("[{}]", level.value->size() - (inner ? 1 : 0)));
-            else if (level.hasKey)
-                AppendSegment(path, level.key);
+            if (level.array) {
+                path += fmt::format("[{}]", level.count - (inner ? 1 : 0));
+            } else if (!inner && failure_ == Failure::DuplicateKey) {
+                AppendKey(path, duplicate_);
+            } else if (level.hasKey) {
+                AppendKey(path, level.member->first);
+            }
         }
         return path;
     }
-    static void AppendSegment(std::string& path, const std::string& segment) {
-        if (segment.front() == '[') {
-            path += segment;
-            return;
-        }
-        const bool plain = std::all_of(segment.begin(), segment.end(),
-                                       [](unsigned char c) { return std::isalnum(c) || c == '_'; });
-        if (plain && !segment.empty()) {
+    // A plain key after a dot, any other quoted in brackets: ["a b"].
+    static void AppendKey(std::string& path, const std::string& key) {
+        const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '_';
+        });
+        if (plain) {
             if (!path.empty())
                 path += '.';
-            path += segment;
+            path += key;
         } else {
-            path +=
-                "[" + Excerpt(json(segment).dump(-1, ' ', false, json::error_handler_t::replace), 40) + "]";
+            path += "[" + Excerpt(json(key).dump(-1, ' ', false, json::error_handler_t::replace), 40) + "]";
         }
     }
 
     json& root_;
     std::vector<Level> levels_;
+    std::vector<json> elements_;  // of the open arrays, innermost last
     Failure failure_ = Failure::None;
-    std::string what_;
-    std::size_t position_ = 0;
+    std::string duplicate_;
     std::string path_;
 };
 
-// "line L, column C" of byte `position` (counted from 1, as the library does).
+// "line L, column C" of byte `position` (counted from 1).
 std::string LineAndColumn(std::string_view text, std::size_t position) {
-    position = std::min(position, text.size());
+    position = std::min(position, text.size() + 1);
     std::size_t line = 1, lineStart = 0;
-    for (std::size_t i = 0; i < position; ++i) {
+    for (std::size_t i = 0; i < position && i < text.size(); ++i) {
         if (text[i] == '\n') {
             ++line;
             lineStart = i + 1;
@@ -178,37 +343,224 @@ std::string LineAndColumn(std::string_view text, std::size_t position) {
     return fmt::format("line {}, column {}", line, position - lineStart);
 }
 
-// The number's own text, which ends where the parser stopped.
-std::string NumberBefore(std::string_view text, std::size_t position) {
-    position = std::min(position, text.size());
-    std::size_t start = position;
-    while (start > 0 && std::strchr("0123456789+-.eE", text[start - 1]) != nullptr)
-        --start;
-    return Excerpt(text.substr(start, position - start), 40);
+bool IsNumberChar(char c) {
+    return std::strchr("0123456789+-.eE", c) != nullptr && c != '\0';
+}
+
+// End of the number that starts at `start`.
+std::size_t NumberEnd(std::string_view text, std::size_t start) {
+    std::size_t end = std::min(start, text.size());
+    while (end < text.size() && IsNumberChar(text[end]))
+        ++end;
+    return end;
+}
+
+// What stands at `offset`, for "got ...": the end, a NUL byte, or a short
+// quote of the token there (escaped, so a message stays one line).
+std::string WhatIsAt(std::string_view text, std::size_t offset) {
+    if (offset >= text.size())
+        return "the end of the text";
+    if (text[offset] == '\0')
+        return "a NUL byte";
+    std::size_t end = offset + 1;
+    // A control character or a mark of the syntax is quoted alone: it is
+    // what stands wrong there.
+    const bool alone =
+        static_cast<unsigned char>(text[offset]) < 0x20 || std::strchr(",:[]{}\"", text[offset]);
+    while (!alone && end < text.size() && end - offset < 24 && !std::strchr(" \t\r\n,:[]{}\"", text[end]))
+        ++end;
+    std::string quoted = json(std::string(text.substr(offset, end - offset)))
+                             .dump(-1, ' ', false, json::error_handler_t::replace);
+    return "'" + quoted.substr(1, quoted.size() - 2) + (end - offset >= 24 ? "...'" : "'");
+}
+
+// Where a string that failed the UTF-8 check went wrong: the string's
+// closing quote is just before `after`. The first ill-formed byte, or the
+// \u escape that names half a surrogate pair; with the fault's wording.
+std::pair<std::size_t, const char*> FindBadText(std::string_view text, std::size_t after) {
+    std::size_t close = std::min(after, text.size());
+    while (close > 0 && text[close - 1] != '"')
+        --close;
+    std::size_t open = close > 0 ? close - 1 : 0;
+    // The opening quote is the first quote before it that no backslash escapes.
+    while (open > 0) {
+        --open;
+        if (text[open] != '"')
+            continue;
+        std::size_t slashes = 0;
+        while (open > slashes && text[open - 1 - slashes] == '\\')
+            ++slashes;
+        if (slashes % 2 == 0)
+            break;
+    }
+    for (std::size_t i = open + 1; i < close;) {
+        if (text[i] == '\\') {
+            if (ByteAt(text, i + 1) == 'u') {
+                unsigned code = 0;
+                const char* digits = text.data() + i + 2;
+                std::from_chars(digits, digits + std::min<std::size_t>(4, text.size() - (i + 2)), code, 16);
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    i += 12;  // a whole pair: the tokenizer checked the second half
+                    continue;
+                }
+                if (code >= 0xDC00 && code <= 0xDFFF)
+                    return {i, "expected \\uDC00..\\uDFFF only right after \\uD800..\\uDBFF, got it alone"};
+                i += 6;
+                continue;
+            }
+            i += 2;
+            continue;
+        }
+        const std::size_t n = Utf8SequenceAt(text, i);
+        if (n == 0)
+            return {i, "expected UTF-8 text, got an ill-formed byte sequence"};
+        i += n;
+    }
+    return {open, "expected UTF-8 text, got an ill-formed byte sequence"};
+}
+
+// What the tokenizer's own fault at `offset` means, in the loader's terms.
+std::string SyntaxFault(rapidjson::ParseErrorCode code, std::string_view text, std::size_t offset) {
+    const std::string got = WhatIsAt(text, offset);
+    switch (code) {
+        case rapidjson::kParseErrorDocumentEmpty:
+        case rapidjson::kParseErrorValueInvalid:
+            return "expected a value (an object, array, string, number, true, false or null), got " + got;
+        case rapidjson::kParseErrorDocumentRootNotSingular:
+            return "expected the end of the text after the value, got " + got;
+        case rapidjson::kParseErrorObjectMissName:
+            return "expected a key (a string in double quotes), got " + got;
+        case rapidjson::kParseErrorObjectMissColon:
+            return "expected ':' after the key, got " + got;
+        case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+            return "expected ',' or '}' after a member of an object, got " + got;
+        case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+            return "expected ',' or ']' after an element of an array, got " + got;
+        case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+            return "expected four hex digits after \\u, got " + WhatIsAt(text, offset + 2);
+        case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+            return "expected \\uD800..\\uDBFF to be followed by \\uDC00..\\uDFFF, got " +
+                   WhatIsAt(text, offset + 6);
+        case rapidjson::kParseErrorStringEscapeInvalid:
+            if (offset < text.size() && static_cast<unsigned char>(text[offset]) < 0x20)
+                return "expected control characters in a string as escapes (\\n, \\t, \\u0001), got " + got;
+            return "expected an escape (\\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\u and four hex digits), got " +
+                   WhatIsAt(text, offset);
+        case rapidjson::kParseErrorStringMissQuotationMark:
+            return "expected the closing '\"' of a string, got " + got;
+        case rapidjson::kParseErrorStringInvalidEncoding:
+            return "expected UTF-8 text, got an ill-formed byte sequence";
+        case rapidjson::kParseErrorNumberMissFraction:
+            return "expected digits after the decimal point, got " + got;
+        case rapidjson::kParseErrorNumberMissExponent:
+            return "expected digits in the exponent, got " + got;
+        default:
+            return "expected JSON, got " + got;
+    }
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The message for a parse of `text` that stopped at `offset` with `code`.
+Error Fault(std::string_view text, const std::string& path, DocumentBuilder& builder,
+            rapidjson::ParseErrorCode code, std::size_t offset) {
+    if (code != rapidjson::kParseErrorTermination)
+        builder.NoteSyntaxError();
+    // The tokenizer's own range check stops at the number's first byte; its
+    // text then says what it was, as for one the builder refused.
+    const Failure failure =
+        code == rapidjson::kParseErrorNumberTooBig ? Failure::OutOfRange : builder.failure();
+    const std::string where = builder.path().empty() ? std::string() : builder.path() + ": ";
+    switch (failure) {
+        case Failure::OutOfRange: {
+            const std::size_t end = NumberEnd(text, offset);
+            return MakeError("{}: {}expected a number within the range of a 64-bit float, got {} ({})", path,
+                             where, Excerpt(text.substr(offset, end - offset), 40), LineAndColumn(text, end));
+        }
+        case Failure::DuplicateKey:
+            return MakeError("{}: {}: expected each key once in an object, got it twice", path,
+                             builder.path());
+        case Failure::TooDeep:
+            return MakeError("{}: {}expected at most {} levels of nested arrays and objects", path, where,
+                             ContentJsonMaxNesting);
+        case Failure::BadText: {
+            const auto [at, fault] = FindBadText(text, offset);
+            return MakeError("{}: invalid JSON: parse error at {}: {}{}", path, LineAndColumn(text, at + 1),
+                             fault, builder.path().empty() ? "" : " (in " + builder.path() + ")");
+        }
+        default:
+            return MakeError("{}: invalid JSON: parse error at {}: {}{}", path,
+                             LineAndColumn(text, offset + 1), SyntaxFault(code, text, offset),
+                             builder.path().empty() ? "" : " (in " + builder.path() + ")");
+    }
+}
+
+// The tokenizer refuses some numbers that are in range (a zero with an
+// exponent above 308, an integer of over 300 digits just below the largest
+// double). Such a number at `offset` of `text` is written over with the same
+// value in a form it takes (no longer, padded with spaces); false when the
+// number really is out of range.
+bool RewriteInRange(std::string& text, std::size_t offset) {
+    const std::size_t end = NumberEnd(text, offset);
+    double value = 0;
+    const auto isFloat = [&value](auto v) {
+        value = static_cast<double>(v);
+        return std::is_same_v<decltype(v), double>;
+    };
+    if (end == offset || !ToNumber(std::string_view(text).substr(offset, end - offset), isFloat))
+        return false;
+    char form[40];
+    const auto written = std::to_chars(form, form + sizeof form, value);
+    if (written.ec != std::errc())
+        return false;
+    std::string replacement(form, written.ptr);
+    if (replacement.find_first_of(".e") == std::string::npos)
+        replacement += ".0";  // still a float
+    if (replacement.size() > end - offset)
+        return false;
+    replacement.resize(end - offset, ' ');
+    text.replace(offset, end - offset, replacement);
+    return true;
+}
+
+Result<json> Parse(std::string_view text, const std::string& path) {
+    // A byte order mark is allowed and skipped, as the library allows it.
+    const std::size_t skip = text.substr(0, 3) == kByteOrderMark ? 3 : 0;
+    std::string rewritten;  // the text with numbers rewritten, once one is
+    for (;;) {
+        // Tokenized in place, in a copy: strings are decoded over their own
+        // text, so the tokenizer keeps no copy of them (and `text` stays as
+        // it was, for messages). The copy ends with the NUL byte the
+        // tokenizer stops at.
+        std::string buffer(rewritten.empty() ? text : std::string_view(rewritten));
+        json root;
+        DocumentBuilder builder(root);
+        rapidjson::InsituStringStream stream(buffer.data() + skip);
+        rapidjson::Reader reader;
+        const rapidjson::ParseResult result = reader.Parse<ContentTokenizerFlags>(stream, builder);
+        const std::size_t offset = skip + (result ? stream.Tell() : result.Offset());
+        rapidjson::ParseErrorCode code = result.Code();
+        if (result) {
+            // The tokenizer takes a NUL byte for the end; one inside the
+            // text is a fault like any other stray byte.
+            if (offset == text.size())
+                return root;
+            code = rapidjson::kParseErrorDocumentRootNotSingular;
+        }
+        if (code == rapidjson::kParseErrorNumberTooBig) {
+            if (rewritten.empty())
+                rewritten = text;
+            if (RewriteInRange(rewritten, offset))
+                continue;
+        }
+        return Fault(text, path, builder, code, offset);
+    }
 }
 
 }  // namespace
 
 Result<nlohmann::json> ParseContentJson(std::string_view text, const std::string& path) {
-    json root;
-    ContentSax sax(root);
-    const bool parsed = json::sax_parse(text, &sax);
-    if (parsed && sax.failure() == ContentSax::Failure::None)
-        return root;
-    const std::string where = sax.path().empty() ? std::string() : sax.path() + ": ";
-    switch (sax.failure()) {
-        case ContentSax::Failure::OutOfRange:
-            return MakeError("{}: {}expected a number within the range of a 64-bit float, got {} ({})", path,
-                             where, NumberBefore(text, sax.position()), LineAndColumn(text, sax.position()));
-        case ContentSax::Failure::DuplicateKey:
-            return MakeError("{}: {}: expected each key once in an object, got it twice", path, sax.path());
-        case ContentSax::Failure::TooDeep:
-            return MakeError("{}: {}expected at most {} levels of nested arrays and objects", path, where,
-                             ContentJsonMaxNesting);
-        default:
-            return MakeError("{}: invalid JSON: {}{}", path, JsonErrorText(sax.what().c_str()),
-                             sax.path().empty() ? "" : " (in " + sax.path() + ")");
-    }
+    return Parse(text, path);
 }
 
 Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const std::string& path) {
@@ -236,7 +588,7 @@ Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const 
     const Result<std::string> text = ReadFile(real);
     if (!text)
         return MakeError("{}: the file at {} could not be read", path, full.string());
-    return ParseContentJson(*text, path);
+    return Parse(*text, path);
 }
 
 std::string ShortJson(const nlohmann::json& value) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/EntityTemplate.h"
@@ -25,6 +26,49 @@ const std::string& Index(size_t i) {
         made.push_back(fmt::format("[{}]", made.size()));
     return made[i];
 }
+
+// The members of an object `node` whose keys are in `keys`, each at its
+// key's index, found in one walk over the node (in place of a lookup per
+// key). False when the node also has a key outside `keys`: the caller then
+// lets CheckKeys word the fault.
+template <size_t N>
+bool Collect(const json& node, const std::array<std::string_view, N>& keys,
+             std::array<const json*, N>& found) {
+    found.fill(nullptr);
+    bool known = true;
+    for (const auto& [key, value] : node.get_ref<const json::object_t&>()) {
+        size_t i = 0;
+        while (i < N && keys[i] != key)
+            ++i;
+        if (i < N)
+            found[i] = &value;
+        else
+            known = false;
+    }
+    return known;
+}
+
+// The keys an entity or a template placement may have, by index.
+enum EntityKey : size_t {
+    kId,
+    kName,
+    kActive,
+    kTag,
+    kLayer,
+    kTransform,
+    kComponents,
+    kChildren,
+    kTemplate,
+    kOverrides
+};
+constexpr std::array<std::string_view, 10> kEntityKeys = {
+    "id", "name", "active", "tag", "layer", "transform", "components", "children", "template", "overrides"};
+
+enum ComponentKey : size_t { kType, kEnabled, kFields };
+constexpr std::array<std::string_view, 3> kComponentKeys = {"type", "enabled", "fields"};
+
+enum TransformKey : size_t { kPosition, kRotation, kScale };
+constexpr std::array<std::string_view, 3> kTransformKeys = {"position", "rotation", "scale"};
 
 }  // namespace
 
@@ -101,13 +145,23 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
         reader_.Fail("an entity object");
         return nullptr;
     }
-    if (node.contains("template"))
-        return PlaceTemplate(node, scope, scene, parent);
-    if (!CheckKeys(node, {"id", "name", "active", "tag", "layer", "transform", "components", "children"},
-                   "a key of an entity"))
+    EntityMembers m;
+    const bool known = Collect(node, kEntityKeys, m);
+    if (m[kTemplate]) {
+        if (!known || m[kComponents] || m[kChildren]) {
+            CheckKeys(node, {"template", "id", "name", "active", "tag", "layer", "transform", "overrides"},
+                      "a key of a template placement");
+            return nullptr;
+        }
+        return PlaceTemplate(m, scope, scene, parent);
+    }
+    if (!known || m[kOverrides]) {
+        CheckKeys(node, {"id", "name", "active", "tag", "layer", "transform", "components", "children"},
+                  "a key of an entity");
         return nullptr;
-    const auto name = node.find("name");
-    if (name == node.end() || !name->is_string()) {
+    }
+    const json* name = m[kName];
+    if (!name || !name->is_string()) {
         PathScope s(reader_, "name");
         reader_.Fail("the entity's name (a string)");
         return nullptr;
@@ -118,15 +172,15 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
             "at most {} entities in one load (templates placed inside templates multiply)", MaxEntities));
         return nullptr;
     }
-    Entity* entity = parent ? Entity::Create(name->get<std::string>(), parent)
-                            : Entity::Create(name->get<std::string>(), &scene);
+    const std::string& entityName = name->get_ref<const std::string&>();
+    Entity* entity = parent ? Entity::Create(entityName, parent) : Entity::Create(entityName, &scene);
     // Destroying the tops of the build on failure takes everything below.
     if (!parent || parent == externalParent_)
         created_.emplace_back(entity);
-    if (!ReadId(node, scope, *entity) || !ReadEntityState(node, *entity))
+    if (!ReadId(m[kId], false, scope, *entity) || !ReadEntityState(m, *entity))
         return nullptr;
 
-    if (const auto components = node.find("components"); components != node.end()) {
+    if (const json* components = m[kComponents]) {
         PathScope s(reader_, "components");
         if (!components->is_array()) {
             reader_.Fail("an array of components");
@@ -138,7 +192,7 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
                 return nullptr;
         }
     }
-    if (const auto children = node.find("children"); children != node.end()) {
+    if (const json* children = m[kChildren]) {
         PathScope s(reader_, "children");
         if (!children->is_array()) {
             reader_.Fail("an array of entities");
@@ -153,14 +207,12 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
     return entity;
 }
 
-Entity* EntityBuilder::PlaceTemplate(const json& node, IdScope& scope, Scene& scene, Transform* parent) {
-    if (!CheckKeys(node, {"template", "id", "name", "active", "tag", "layer", "transform", "overrides"},
-                   "a key of a template placement"))
-        return nullptr;
+Entity* EntityBuilder::PlaceTemplate(const EntityMembers& m, IdScope& scope, Scene& scene,
+                                     Transform* parent) {
     EntityTemplate* tmpl = nullptr;
     {
         PathScope s(reader_, "template");
-        const json& path = node.at("template");
+        const json& path = *m[kTemplate];
         if (!path.is_string()) {
             reader_.Fail("the content path of a template");
             return nullptr;
@@ -197,7 +249,7 @@ Entity* EntityBuilder::PlaceTemplate(const json& node, IdScope& scope, Scene& sc
     if (!root)
         return nullptr;
 
-    if (const auto name = node.find("name"); name != node.end()) {
+    if (const json* name = m[kName]) {
         PathScope s(reader_, "name");
         if (!name->is_string()) {
             reader_.Fail("the entity's name (a string)");
@@ -205,14 +257,14 @@ Entity* EntityBuilder::PlaceTemplate(const json& node, IdScope& scope, Scene& sc
         }
         root->SetName(name->get<std::string>());
     }
-    if (!ReadId(node, scope, *root) || !ReadEntityState(node, *root))
+    if (!ReadId(m[kId], true, scope, *root) || !ReadEntityState(m, *root))
         return nullptr;
     Record record{root, std::string(), tmpl->Path()};
-    if (const auto id = node.find("id"); id != node.end() && IsSceneScope(scope))
+    if (const json* id = m[kId]; id && IsSceneScope(scope))
         record.id = id->get<std::string>();
     records_.push_back(std::move(record));
 
-    if (const auto overrides = node.find("overrides"); overrides != node.end()) {
+    if (const json* overrides = m[kOverrides]) {
         PathScope s(reader_, "overrides");
         if (!ReadOverrides(*overrides, scope, *root))
             return nullptr;
@@ -262,15 +314,16 @@ bool EntityBuilder::ReadOverrides(const json& overrides, const IdScope& scope, E
 bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& entity) {
     if (!node.is_object())
         return reader_.Fail("a component: {\"type\": name, \"enabled\": bool, \"fields\": {...}}");
-    if (!CheckKeys(node, {"type", "enabled", "fields"}, "a key of a component"))
-        return false;
+    std::array<const json*, 3> m;
+    if (!Collect(node, kComponentKeys, m))
+        return CheckKeys(node, {"type", "enabled", "fields"}, "a key of a component");
     Component* component = nullptr;
     const reflect::ClassInfo* info = nullptr;
     std::string typeName;
     {
         PathScope s(reader_, "type");
-        const auto type = node.find("type");
-        if (type == node.end() || !type->is_string())
+        const json* type = m[kType];
+        if (!type || !type->is_string())
             return reader_.Fail("a component type name");
         typeName = type->get<std::string>();
         if (typeName == "Transform")
@@ -299,7 +352,7 @@ bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& en
             return reader_.Fail("a component the entity accepts");
     }
 
-    if (const auto enabled = node.find("enabled"); enabled != node.end()) {
+    if (const json* enabled = m[kEnabled]) {
         PathScope s(reader_, "enabled");
         if (!enabled->is_boolean())
             return reader_.Fail("a boolean");
@@ -310,47 +363,46 @@ bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& en
             behaviour->SetEnabled(false);
         }
     }
-    if (const auto fields = node.find("fields"); fields != node.end())
-        pending_.push_back({component, info, &*fields, &scope});
+    if (const json* fields = m[kFields])
+        pending_.push_back({component, info, fields, &scope});
     return true;
 }
 
-bool EntityBuilder::ReadId(const json& node, IdScope& scope, Entity& entity) {
-    const auto id = node.find("id");
-    if (id == node.end())
+bool EntityBuilder::ReadId(const json* id, bool placement, IdScope& scope, Entity& entity) {
+    if (!id)
         return true;
     PathScope s(reader_, "id");
-    if (!id->is_string() || id->get<std::string>().empty() ||
-        id->get<std::string>().find('/') != std::string::npos)
+    if (!id->is_string() || id->get_ref<const std::string&>().empty() ||
+        id->get_ref<const std::string&>().find('/') != std::string::npos)
         return reader_.Fail("an entity id: a non-empty string without '/'");
-    const std::string text = id->get<std::string>();
+    const std::string& text = id->get_ref<const std::string&>();
     if (!scope.ids.emplace(text, &entity).second)
         return reader_.Fail("an id not used before in the file");
-    if (IsSceneScope(scope) && !node.contains("template"))
+    if (IsSceneScope(scope) && !placement)
         records_.push_back({&entity, text, std::string()});
     return true;
 }
 
-bool EntityBuilder::ReadEntityState(const json& node, Entity& entity) {
-    if (const auto tag = node.find("tag"); tag != node.end()) {
+bool EntityBuilder::ReadEntityState(const EntityMembers& m, Entity& entity) {
+    if (const json* tag = m[kTag]) {
         PathScope s(reader_, "tag");
         if (!tag->is_string())
             return reader_.Fail("a tag (a string)");
         entity.SetTag(tag->get<std::string>());
     }
-    if (const auto layer = node.find("layer"); layer != node.end()) {
+    if (const json* layer = m[kLayer]) {
         PathScope s(reader_, "layer");
         if (!layer->is_number_integer() || layer->get<int64_t>() < 0 ||
             layer->get<int64_t>() >= engine::kLayerCount)
             return reader_.Fail(fmt::format("a layer number 0..{}", engine::kLayerCount - 1));
         entity.SetLayer(layer->get<int>());
     }
-    if (const auto transform = node.find("transform"); transform != node.end()) {
+    if (const json* transform = m[kTransform]) {
         PathScope s(reader_, "transform");
         if (!ReadTransform(*transform, entity.GetTransform()))
             return false;
     }
-    if (const auto active = node.find("active"); active != node.end()) {
+    if (const json* active = m[kActive]) {
         PathScope s(reader_, "active");
         if (!active->is_boolean())
             return reader_.Fail("a boolean");
@@ -365,22 +417,23 @@ bool EntityBuilder::ReadTransform(const json& node, Transform& transform) {
     if (!node.is_object())
         return reader_.Fail(
             "a transform: {\"position\": [x, y, z], \"rotation\": [x, y, z], \"scale\": [x, y, z]}");
-    if (!CheckKeys(node, {"position", "rotation", "scale"}, "a key of a transform"))
-        return false;
+    std::array<const json*, 3> m;
+    if (!Collect(node, kTransformKeys, m))
+        return CheckKeys(node, {"position", "rotation", "scale"}, "a key of a transform");
     Vec3 v;
-    if (const auto it = node.find("position"); it != node.end()) {
+    if (const json* it = m[kPosition]) {
         PathScope s(reader_, "position");
         if (!reflect::ReadFloats(*it, &v.x, 3, reader_, "[x, y, z]"))
             return false;
         transform.SetLocalPosition(v);
     }
-    if (const auto it = node.find("rotation"); it != node.end()) {
+    if (const json* it = m[kRotation]) {
         PathScope s(reader_, "rotation");
         if (!reflect::ReadFloats(*it, &v.x, 3, reader_, "Euler angles [x, y, z] in degrees"))
             return false;
         transform.SetLocalEulerAngles(v);
     }
-    if (const auto it = node.find("scale"); it != node.end()) {
+    if (const json* it = m[kScale]) {
         PathScope s(reader_, "scale");
         if (!reflect::ReadFloats(*it, &v.x, 3, reader_, "[x, y, z]"))
             return false;

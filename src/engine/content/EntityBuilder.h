@@ -4,6 +4,7 @@
 // then every component's fields, so that references may point forward in the
 // file. The caller holds a Runtime::ActivationBatch around both passes, so no
 // creation hook runs before the whole description exists.
+#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -67,12 +68,16 @@ class EntityBuilder {
         const IdScope* scope;
     };
 
+    // An entity's or placement's members by key, null where absent (the
+    // key order is the builder's own table).
+    using EntityMembers = std::array<const nlohmann::json*, 10>;
+
     Entity* CreateEntity(const nlohmann::json& node, IdScope& scope, Scene& scene, Transform* parent);
-    Entity* PlaceTemplate(const nlohmann::json& node, IdScope& scope, Scene& scene, Transform* parent);
+    Entity* PlaceTemplate(const EntityMembers& members, IdScope& scope, Scene& scene, Transform* parent);
     bool CreateComponent(const nlohmann::json& node, IdScope& scope, Entity& entity);
     bool ReadOverrides(const nlohmann::json& overrides, const IdScope& scope, Entity& root);
-    bool ReadId(const nlohmann::json& node, IdScope& scope, Entity& entity);
-    bool ReadEntityState(const nlohmann::json& node, Entity& entity);
+    bool ReadId(const nlohmann::json* id, bool placement, IdScope& scope, Entity& entity);
+    bool ReadEntityState(const EntityMembers& members, Entity& entity);
     bool ReadTransform(const nlohmann::json& node, Transform& transform);
     bool CheckKeys(const nlohmann::json& node, std::initializer_list<std::string_view> keys,
                    const char* what);

@@ -166,26 +166,47 @@ bool FieldReader::ResolveObject(const json& value, const std::function<bool(cons
         return true;
     if (!value.is_object())
         return Fail(kReferenceForms);
-    const bool hasRef = value.contains("ref");
-    const int forms = int(hasRef) + int(value.contains("asset")) + int(value.contains("template"));
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        const std::string& key = it.key();
-        const bool known =
-            key == "ref" || key == "asset" || key == "template" || (key == "component" && hasRef);
-        if (!known) {
-            reflect::PathScope scope(*this, key);
-            return FailKey(kReferenceForms);
+    // One walk over the members; any key outside the four is found again by
+    // the loop below, which words the fault.
+    const json* ref = nullptr;
+    const json* component = nullptr;
+    const json* assetPath = nullptr;
+    const json* templatePath = nullptr;
+    bool stray = false;
+    for (const auto& [key, member] : value.get_ref<const json::object_t&>()) {
+        if (key == "ref")
+            ref = &member;
+        else if (key == "component")
+            component = &member;
+        else if (key == "asset")
+            assetPath = &member;
+        else if (key == "template")
+            templatePath = &member;
+        else
+            stray = true;
+    }
+    const bool hasRef = ref != nullptr;
+    if (stray || (component && !hasRef)) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const std::string& key = it.key();
+            const bool known =
+                key == "ref" || key == "asset" || key == "template" || (key == "component" && hasRef);
+            if (!known) {
+                reflect::PathScope scope(*this, key);
+                return FailKey(kReferenceForms);
+            }
         }
     }
+    const int forms = int(hasRef) + int(assetPath != nullptr) + int(templatePath != nullptr);
     if (forms != 1)
         return Fail(kReferenceForms);
     if (hasRef)
-        return ResolveEntity(value, isA, typeName, out);
+        return ResolveEntity(*ref, component, isA, typeName, out);
 
-    const bool isAsset = value.contains("asset");
+    const bool isAsset = assetPath != nullptr;
     const char* key = isAsset ? "asset" : "template";
     reflect::PathScope scope(*this, key);
-    const json& pathValue = value.at(key);
+    const json& pathValue = isAsset ? *assetPath : *templatePath;
     if (!pathValue.is_string())
         return Fail(isAsset ? "the content path of a data asset" : "the content path of a template");
     const std::string path = pathValue.get<std::string>();
@@ -208,9 +229,9 @@ bool FieldReader::ResolveObject(const json& value, const std::function<bool(cons
     return true;
 }
 
-bool FieldReader::ResolveEntity(const json& value, const std::function<bool(const Object&)>& isA,
-                                const std::string& typeName, Object*& out) {
-    const json& idValue = value.at("ref");
+bool FieldReader::ResolveEntity(const json& idValue, const json* component,
+                                const std::function<bool(const Object&)>& isA, const std::string& typeName,
+                                Object*& out) {
     Entity* entity = nullptr;
     std::string id;
     {
@@ -219,14 +240,13 @@ bool FieldReader::ResolveEntity(const json& value, const std::function<bool(cons
             return Fail("no entity reference: a data asset file has no entities");
         if (!idValue.is_string())
             return Fail("an entity id (a string)");
-        id = idValue.get<std::string>();
+        id = idValue.get_ref<const std::string&>();
         entity = FindId(id);
         if (!entity)
             return Fail("the id of an entity in " + scope_->file);
     }
 
-    const auto componentIt = value.find("component");
-    if (componentIt == value.end()) {
+    if (!component) {
         if (isA(*entity)) {
             out = entity;
             return true;
@@ -242,9 +262,9 @@ bool FieldReader::ResolveEntity(const json& value, const std::function<bool(cons
     }
 
     reflect::PathScope scope(*this, "component");
-    if (!componentIt->is_string())
+    if (!component->is_string())
         return Fail("a component type name");
-    const std::string typeText = componentIt->get<std::string>();
+    const std::string& typeText = component->get_ref<const std::string&>();
     Component* found = nullptr;
     if (typeText == "Transform") {
         found = &entity->GetTransform();
@@ -272,27 +292,40 @@ bool FieldReader::ResolveEntity(const json& value, const std::function<bool(cons
 bool FieldReader::ReadFields(Object& target, const reflect::ClassInfo& info, const json& fields) {
     if (!fields.is_object())
         return Fail("an object of fields");
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
+    // The object cast to the level owning the field; fields of one object
+    // mostly share a level, so the cast is made once per level.
+    const reflect::ClassInfo* castLevel = nullptr;
+    void* castSelf = nullptr;
+    for (const auto& [key, value] : fields.get_ref<const json::object_t&>()) {
         const reflect::FieldInfo* field = nullptr;
         const reflect::ClassInfo* owner = nullptr;
-        for (const reflect::ClassInfo* level = &info; level && !field; level = level->Base()) {
+        // The class first, then its bases; a base is looked up only when the
+        // field is not found before it.
+        for (const reflect::ClassInfo* level = &info; level; level = level->Base()) {
             for (const reflect::FieldInfo& f : level->fields) {
-                if (f.name == it.key()) {
+                if (f.name == key) {
                     field = &f;
-                    owner = level;
                     break;
                 }
             }
+            if (field) {
+                owner = level;
+                break;
+            }
         }
-        reflect::PathScope scope(*this, it.key());
+        reflect::PathScope scope(*this, key);
         if (!field)
             return FailKey(fmt::format("a field of {} ({})", info.name, FieldNames(info)));
-        void* self = owner->cast ? owner->cast(&target) : nullptr;
+        if (owner != castLevel) {
+            castLevel = owner;
+            castSelf = owner->cast ? owner->cast(&target) : nullptr;
+        }
+        void* self = castSelf;
         if (!self)
             return FailKey(fmt::format("a field of {}; the object is a {}", info.name, TypeNameOf(target)));
         bool read = false;
         try {
-            read = field->read(self, *it, *this);
+            read = field->read(self, value, *this);
         } catch (const std::exception& e) {
             return Fail(fmt::format("a value the field takes ({})", e.what()));
         }

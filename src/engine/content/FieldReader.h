@@ -61,8 +61,9 @@ class FieldReader final : public reflect::LoadContext {
   private:
     std::string CurrentPath() const;
     bool Report(const std::string& expected, bool quoteValue);
-    bool ResolveEntity(const nlohmann::json& value, const std::function<bool(const Object&)>& isA,
-                       const std::string& typeName, Object*& out);
+    bool ResolveEntity(const nlohmann::json& id, const nlohmann::json* component,
+                       const std::function<bool(const Object&)>& isA, const std::string& typeName,
+                       Object*& out);
     Entity* FindId(const std::string& id) const;
 
     ContentLibrary& library_;

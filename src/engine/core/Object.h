@@ -57,6 +57,29 @@ class Object {
     std::shared_ptr<Liveness> liveness_;
 };
 
+class RefBinder;
+
+// What every Ref holds, whatever its type: the object, already converted to
+// the handle's type, and the object's liveness flag. Untyped so that code
+// filling many handles of one type with one object (the injection
+// container, thousands of components at a scene start) can bind each
+// without a conversion or a call per handle; only RefBinder writes it.
+class RefState {
+  protected:
+    RefState() = default;
+    RefState(const RefState&) = default;
+    RefState(RefState&&) noexcept = default;
+    RefState& operator=(const RefState&) = default;
+    RefState& operator=(RefState&&) noexcept = default;
+    ~RefState() = default;
+
+    void* ptr_ = nullptr;
+    std::shared_ptr<Liveness> flag_;
+
+  private:
+    friend class RefBinder;
+};
+
 // Weak handle to an Object. Reads as empty once the object is destroyed, so a
 // handler, callback or routine whose target is gone is skipped instead of
 // being called on freed memory. Copyable, cheap, main-thread only.
@@ -64,7 +87,7 @@ class Object {
 // follows the Object that implements it, and holds none for an object that is
 // not an Object at all.
 template <typename T>
-class Ref {
+class Ref : public RefState {
   public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -81,11 +104,18 @@ class Ref {
         } else {
             owner = dynamic_cast<const Object*>(object);
         }
-        ptr_ = owner ? object : nullptr;
-        flag_ = owner ? owner->LivenessFlag() : nullptr;
+        // Branches, not a conditional expression: that would copy the flag
+        // into a temporary first and move it in.
+        if (owner) {
+            ptr_ = const_cast<void*>(static_cast<const void*>(object));
+            flag_ = owner->LivenessFlag();
+        } else {
+            ptr_ = nullptr;
+            flag_.reset();
+        }
     }
 
-    T* Get() const { return (flag_ && flag_->alive) ? ptr_ : nullptr; }
+    T* Get() const { return (flag_ && flag_->alive) ? static_cast<T*>(ptr_) : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -98,10 +128,18 @@ class Ref {
     }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     bool operator==(const T* other) const { return Get() == other; }
+};
 
-  private:
-    T* ptr_ = nullptr;
-    std::shared_ptr<Liveness> flag_;
+// Binds a handle through its untyped state. `held` must be what a Ref of
+// the handle's own type holds for the object: the object converted to that
+// type, as void* (reflect's MarkInfo::asHeld gives it); `flag` is the
+// object's LivenessFlag().
+class RefBinder {
+  public:
+    static void Bind(RefState& ref, void* held, const std::shared_ptr<Liveness>& flag) {
+        ref.ptr_ = held;
+        ref.flag_ = flag;
+    }
 };
 
 // Demangled dynamic class name, without namespaces ("engine::Camera" -> "Camera").

@@ -9,6 +9,8 @@
 // Frames count from 1, the first frame the host runs. Blank lines and lines
 // whose first non-blank character is '#' are skipped. Events of one frame are
 // delivered in file order; the lines need not be sorted by frame.
+// Pointer positions are screen pixels from the bottom left, as `Input`
+// reports them (a window's events are turned the same way), not from the top.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

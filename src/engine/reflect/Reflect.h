@@ -245,14 +245,19 @@ class Registrar {
                 static_cast<T*>(self)->*member = FromObject<M>(value);
             };
             if constexpr (std::is_base_of_v<Object, E>) {
-                mk.assignExact = [member](void* self, Object* value) {
-                    if constexpr (std::is_pointer_v<M>) {
-                        static_cast<T*>(self)->*member = static_cast<E*>(value);
-                    } else {
-                        // In place: no temporary handle to copy and drop.
-                        (static_cast<T*>(self)->*member).Reset(static_cast<E*>(value));
-                    }
-                };
+                if constexpr (std::is_pointer_v<M>) {
+                    mk.fieldOf = [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); };
+                    mk.storeExact = [](void* field, Object* value) {
+                        *static_cast<M*>(field) = static_cast<E*>(value);
+                    };
+                } else {
+                    mk.refOf = [member](void* self) -> RefState* {
+                        return &(static_cast<T*>(self)->*member);
+                    };
+                    mk.asHeld = [](Object* value) -> void* {
+                        return const_cast<void*>(static_cast<const void*>(static_cast<E*>(value)));
+                    };
+                }
             }
         } else {
             using P = typename M::value_type;
@@ -304,6 +309,10 @@ bool RegisterClass(const char* name, TypeRegistry& registry = TypeRegistry::Inst
             Registrar<T> r(*stored);
             T::Reflect(r);
         }
+    }
+    if constexpr (requires(ClassInfo & described) { T::template DescribeDerived<T>(described); }) {
+        if (stored)
+            T::template DescribeDerived<T>(*stored);
     }
     return true;
 }

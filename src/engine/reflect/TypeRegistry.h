@@ -87,9 +87,20 @@ struct MarkInfo {
     std::function<bool(const Object&)> isA;
     std::function<void(void* self, Object* value)> assign;                          // Single
     std::function<void(void* self, const std::vector<Object*>& values)> assignAll;  // Array
-    // `assign` for a value whose class is exactly the declared type (what
-    // `In` matches), skipping the checked cast. Empty for interface types.
-    std::function<void(void* self, Object* value)> assignExact;
+    // Shortcuts for a value whose class is exactly the declared type (what
+    // `In` matches), without the checked cast, for members declared with an
+    // Object class. A member's place in an object is fixed by the object's
+    // concrete class, so a reader asks refOf / fieldOf once per class and
+    // fills every further object of it through the plain functions: filling
+    // thousands of components then calls no std::function per field.
+    // A Ref member: its untyped state in `self` (as for assign), and what
+    // it holds for such a value (engine::RefBinder binds it).
+    std::function<RefState*(void* self)> refOf;
+    void* (*asHeld)(Object* value) = nullptr;
+    // A pointer member: where it lies in `self`, and storing such a value
+    // into it.
+    std::function<void*(void* self)> fieldOf;
+    void (*storeExact)(void* field, Object* value) = nullptr;
 };
 
 struct HandlerInfo {
@@ -145,6 +156,12 @@ struct ClassInfo {
     std::string defaultAssetName;
     // Interfaces the class is bound under for `In` marks (Registrar::BindAs).
     std::vector<const std::type_info*> boundAs;
+    // Facts a registered base keeps about each class registered below it,
+    // as bits the base defines (which of its hooks the class leaves at the
+    // default, say): set at registration by the base's static member
+    // template DescribeDerived<T>(ClassInfo&), found through the class. 0
+    // when no base has one.
+    uint32_t derivedTraits = 0;
 
     const ClassInfo* Base() const;
     // Walks this class, then each base up the chain.

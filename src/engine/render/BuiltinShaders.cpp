@@ -3,6 +3,8 @@
 namespace engine::shaders {
 
 const char* const SurfaceVertex = R"(#version 330 core
+// Switches as SurfaceFragment's; this stage reads LIT, SHADOWS, FLAT,
+// CURVED and CURVED_OFFSET.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -10,42 +12,82 @@ uniform mat4 u_model;
 uniform mat4 u_viewProjection;
 uniform mat3 u_normalMatrix;
 uniform vec4 u_uvRect;
-// Curved surfaces (the "Curved" and "CurvedOffset" shaders): 0 off; 1 moves
+// Curved surfaces (the "Curved" and "CurvedOffset" shaders): CURVED moves
 // each vertex along u_bendDirection by u_bendPower x its squared distance
-// from u_bendCenter; 2 moves it down by u_bendPower x the square of how far
-// it lies beyond u_bendOffset from the centre. World space throughout.
-uniform int u_bend;
+// from u_bendCenter; CURVED_OFFSET moves it down by u_bendPower x the square
+// of how far it lies beyond u_bendOffset from the centre. World space
+// throughout.
 uniform vec3 u_bendCenter;
 uniform vec3 u_bendDirection;
 uniform float u_bendPower;
 uniform float u_bendOffset;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_skyColor;
+uniform vec3 u_groundColor;
+uniform vec3 u_maskU;
+uniform vec3 u_maskV;
+uniform vec4 u_maskRect;     // xy: mask origin across the light, zw: 1 / its size
+uniform float u_maskDepthBase;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+// Where the point falls on the shadow mask (xy) and how deep it lies along
+// the light past the mask's nearest caster (z): linear in the world
+// position, so interpolating them gives what the pixel would compute.
+out vec3 v_shadow;
+// FLAT (lit meshes whose triangles each have one normal at all three
+// corners, drawn with back faces culled): the normal, and with it every
+// part of the light that does not depend on the view, is the same across
+// the triangle, so it is worked out per corner and not interpolated.
+flat out vec3 v_flatNormal;
+flat out vec3 v_ambient;        // the light shadows leave
+flat out vec3 v_direct;         // the light shadows take
+flat out float v_specularMask;  // the key light's edge on the highlight
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
-    if (u_bend == 1) {
-        vec3 d = world.xyz - u_bendCenter;
-        world.xyz += u_bendDirection * (u_bendPower * dot(d, d));
-    } else if (u_bend == 2) {
-        float beyond = max(length(world.xyz - u_bendCenter) - u_bendOffset, 0.0);
-        world.y -= u_bendPower * beyond * beyond;
-    }
+#if defined(CURVED)
+    vec3 d = world.xyz - u_bendCenter;
+    world.xyz += u_bendDirection * (u_bendPower * dot(d, d));
+#elif defined(CURVED_OFFSET)
+    float beyond = max(length(world.xyz - u_bendCenter) - u_bendOffset, 0.0);
+    world.y -= u_bendPower * beyond * beyond;
+#endif
     v_world = world.xyz;
     v_normal = u_normalMatrix * a_normal;
     v_uv = u_uvRect.xy + a_uv * u_uvRect.zw;
+#ifdef SHADOWS
+    v_shadow = vec3((vec2(dot(world.xyz, u_maskU), dot(world.xyz, u_maskV)) - u_maskRect.xy) * u_maskRect.zw,
+                    dot(world.xyz, u_lightDir) - u_maskDepthBase);
+#endif
+#if defined(LIT) && defined(FLAT)
+    vec3 n = normalize(v_normal);
+    vec3 l = -u_lightDir;
+    float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
+    vec3 ambient = mix(u_groundColor, u_skyColor, n.y * 0.5 + 0.5);
+    v_flatNormal = n;
+    v_ambient = ambient * 0.45;
+    v_direct = ambient * 0.15 + u_lightColor * (wrap * wrap * 0.7);
+    v_specularMask = smoothstep(0.0, 0.2, dot(n, l));
+#endif
     gl_Position = u_viewProjection * world;
 }
 )";
 
 const char* const SurfaceFragment = R"(#version 330 core
+// Switches (see SurfaceSwitch): TEXTURE, ALPHA_TEST, LIT, SHADOWS (lit
+// only), SPECULAR and RIM (lit only; off where their strength is 0, which
+// draws the same), PREMULTIPLY, FLAT (see SurfaceVertex).
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+in vec3 v_shadow;
+flat in vec3 v_flatNormal;
+flat in vec3 v_ambient;
+flat in vec3 v_direct;
+flat in float v_specularMask;
 uniform vec4 u_color;
 uniform sampler2D u_mainTex;
-uniform int u_hasTexture;
-uniform int u_lit;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_skyColor;
@@ -53,81 +95,119 @@ uniform vec3 u_groundColor;
 uniform vec3 u_cameraPos;
 uniform float u_glossiness;
 uniform float u_rim;
-uniform int u_alphaTest;
 uniform float u_cutoff;
-uniform int u_premultiply;
-uniform int u_shadows;
 uniform sampler2D u_shadowMask;
-uniform vec3 u_maskU;
-uniform vec3 u_maskV;
-uniform vec4 u_maskRect;     // xy: mask origin across the light, zw: 1 / its size
-uniform float u_maskDepthBase;
 uniform float u_shadowStrength;
 out vec4 fragColor;
 
-// How much light reaches p: the shadow mask holds, across the light, how
-// much the casters cover and how deep along the light the nearest of them
-// lies. A point behind that depth is shadowed; one in front of it, or
-// inside the caster that made it, is not; shadows fade with distance.
-float BlobLight(vec3 p) {
-    vec2 uv = (vec2(dot(p, u_maskU), dot(p, u_maskV)) - u_maskRect.xy) * u_maskRect.zw;
-    vec2 s = texture(u_shadowMask, uv).rg;
-    float t = (dot(p, u_lightDir) - u_maskDepthBase) - s.g;
+#ifdef SHADOWS
+// How much light reaches the pixel: the shadow mask holds, across the
+// light, how much the casters cover and how deep along the light the
+// nearest of them lies (negated, see ShadowBlobFragment). A point behind
+// that depth is shadowed; one in front of it, or inside the caster that
+// made it, is not; shadows fade with distance.
+float BlobLight() {
+    vec2 s = texture(u_shadowMask, v_shadow.xy).rg;
+    float t = v_shadow.z + s.g;
     float fade = clamp((t - 0.12) / 0.25, 0.0, 1.0) * clamp(1.6 - t / 5.0, 0.0, 1.0);
     return 1.0 - s.r * fade * u_shadowStrength;
 }
+#endif
 
 void main() {
-    vec4 base = u_hasTexture != 0 ? u_color * texture(u_mainTex, v_uv) : u_color;
-    if (u_alphaTest != 0 && base.a < u_cutoff) discard;
+#ifdef TEXTURE
+    vec4 base = u_color * texture(u_mainTex, v_uv);
+#else
+    vec4 base = u_color;
+#endif
+#ifdef ALPHA_TEST
+    if (base.a < u_cutoff) discard;
+#endif
     vec3 rgb = base.rgb;
-    if (u_lit != 0) {
-        vec3 n = normalize(v_normal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 l = -u_lightDir;
-        vec3 v = normalize(u_cameraPos - v_world);
-        float shade = u_shadows != 0 ? BlobLight(v_world) : 1.0;
-        float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
-        float diffuse = wrap * wrap;
-        vec3 ambient = mix(u_groundColor, u_skyColor, n.y * 0.5 + 0.5);
-        vec3 h = normalize(l + v);
-        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_glossiness)) * u_glossiness
-                   * smoothstep(0.0, 0.2, dot(n, l));
-        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * u_rim;
-        rgb = base.rgb * (ambient * (0.45 + 0.15 * shade) + u_lightColor * diffuse * 0.7 * shade)
-            + u_lightColor * specular * 0.35 * shade + u_skyColor * rim * 0.5;
-    }
-    if (u_premultiply != 0) rgb *= base.a;
+#ifdef LIT
+    vec3 l = -u_lightDir;
+    vec3 v = normalize(u_cameraPos - v_world);
+#ifdef SHADOWS
+    float shade = BlobLight();
+#else
+    float shade = 1.0;
+#endif
+#ifdef FLAT
+    vec3 n = v_flatNormal;
+    rgb = base.rgb * (v_ambient + v_direct * shade);
+    float specularMask = v_specularMask;
+#else
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
+    float diffuse = wrap * wrap;
+    vec3 ambient = mix(u_groundColor, u_skyColor, n.y * 0.5 + 0.5);
+    rgb = base.rgb * (ambient * (0.45 + 0.15 * shade) + u_lightColor * diffuse * 0.7 * shade);
+    float specularMask = smoothstep(0.0, 0.2, dot(n, l));
+#endif
+#ifdef SPECULAR
+    vec3 h = normalize(l + v);
+    float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_glossiness)) * u_glossiness * specularMask;
+    rgb += u_lightColor * specular * 0.35 * shade;
+#endif
+#ifdef RIM
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * u_rim;
+    rgb += u_skyColor * rim * 0.5;
+#endif
+#endif
+#ifdef PREMULTIPLY
+    rgb *= base.a;
+#endif
     fragColor = vec4(rgb, base.a);
 }
 )";
 
-const char* const ShadowMaskFragment = R"(#version 330 core
-in vec2 v_uv;
-uniform int u_blobCount;
+const char* const ShadowBlobVertex = R"(#version 330 core
+// One instance per caster: a rectangle across the light around its
+// segment, as far out as its soft edge reaches (beyond that it covers
+// nothing), in the mask's clip space.
 uniform vec4 u_blobA[64];   // xy: segment start across the light, z: its depth, w: radius
 uniform vec4 u_blobB[64];   // xy: segment end across the light, z: its depth
 uniform vec4 u_maskRect;    // xy: origin, zw: size (world units across the light)
 uniform float u_softness;
+flat out vec4 v_a;
+flat out vec4 v_b;
+void main() {
+    vec4 a = u_blobA[gl_InstanceID];
+    vec4 b = u_blobB[gl_InstanceID];
+    float r = a.w;
+    float reach = r + r * (0.1 + 0.6 * u_softness) + 0.02 + 0.08 * u_softness + 1e-3;
+    vec2 lo = min(a.xy, b.xy) - vec2(reach);
+    vec2 hi = max(a.xy, b.xy) + vec2(reach);
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vec2 p = mix(lo, hi, corner);
+    v_a = a;
+    v_b = b;
+    gl_Position = vec4((p - u_maskRect.xy) / u_maskRect.zw * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const ShadowBlobFragment = R"(#version 330 core
+// The mask is cleared to (0, -1e4) and blended with MAX, so each texel
+// keeps the largest coverage and the nearest depth of the casters that
+// cover it; depth is stored negated for that reason.
+flat in vec4 v_a;
+flat in vec4 v_b;
+uniform vec4 u_maskRect;    // xy: origin, zw: size (world units across the light)
+uniform float u_softness;
+uniform float u_maskTexel;  // 1 / the mask's size in texels
 out vec4 fragColor;
 void main() {
-    vec2 p = u_maskRect.xy + v_uv * u_maskRect.zw;
-    float cover = 0.0;
-    float depth = 1e4;
-    for (int i = 0; i < u_blobCount; ++i) {
-        vec2 a = u_blobA[i].xy, b = u_blobB[i].xy;
-        float r = u_blobA[i].w;
-        vec2 ab = b - a;
-        float h = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-8), 0.0, 1.0);
-        float d = length(p - (a + ab * h));
-        float pen = r * (0.1 + 0.6 * u_softness) + 0.02 + 0.08 * u_softness;
-        float c = 1.0 - smoothstep(r - pen, r + pen, d);
-        if (c > 0.002) {
-            cover = max(cover, c);
-            depth = min(depth, mix(u_blobA[i].z, u_blobB[i].z, h));
-        }
-    }
-    fragColor = vec4(cover, depth, 0.0, 1.0);
+    vec2 p = u_maskRect.xy + gl_FragCoord.xy * u_maskTexel * u_maskRect.zw;
+    vec2 a = v_a.xy, b = v_b.xy;
+    float r = v_a.w;
+    vec2 ab = b - a;
+    float h = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-8), 0.0, 1.0);
+    float d = length(p - (a + ab * h));
+    float pen = r * (0.1 + 0.6 * u_softness) + 0.02 + 0.08 * u_softness;
+    float c = 1.0 - smoothstep(r - pen, r + pen, d);
+    if (c <= 0.002) discard;
+    fragColor = vec4(c, -mix(v_a.z, v_b.z, h), 0.0, 1.0);
 }
 )";
 
@@ -220,6 +300,21 @@ void main() {
 }
 )";
 
+const char* const PresentFragment = R"(#version 330 core
+// SCALED: the target differs in size from the image, which is filtered;
+// otherwise each pixel copies its own texel.
+in vec2 v_uv;
+uniform sampler2D u_image;
+out vec4 fragColor;
+void main() {
+#ifdef SCALED
+    fragColor = texture(u_image, v_uv);
+#else
+    fragColor = texelFetch(u_image, ivec2(gl_FragCoord.xy), 0);
+#endif
+}
+)";
+
 const char* const UiVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -253,15 +348,24 @@ uniform sampler2D u_tex5;
 uniform sampler2D u_tex6;
 uniform sampler2D u_tex7;
 out vec4 fragColor;
+// SLOTS (1, 2, 4 or 8): how many textures the batch drawn uses. Every
+// texture a program declares is sampled for every pixel on a software
+// rasteriser, so a batch with one texture gets the program with one.
 vec4 Sample(int slot, vec2 uv) {
-    if (slot == 0) return texture(u_tex0, uv);
+#if SLOTS > 1
     if (slot == 1) return texture(u_tex1, uv);
+#endif
+#if SLOTS > 2
     if (slot == 2) return texture(u_tex2, uv);
     if (slot == 3) return texture(u_tex3, uv);
+#endif
+#if SLOTS > 4
     if (slot == 4) return texture(u_tex4, uv);
     if (slot == 5) return texture(u_tex5, uv);
     if (slot == 6) return texture(u_tex6, uv);
-    return texture(u_tex7, uv);
+    if (slot == 7) return texture(u_tex7, uv);
+#endif
+    return texture(u_tex0, uv);
 }
 void main() {
     vec4 s = Sample(v_slot, v_uv);

@@ -23,6 +23,14 @@ void Mesh::MarkChanged() {
         for (const MeshVertex& v : vertices)
             bounds_.Encapsulate(v.position);
     }
+    flatFaces_ = !indices.empty();
+    for (size_t i = 0; flatFaces_ && i + 2 < indices.size(); i += 3) {
+        const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size())
+            flatFaces_ = false;
+        else
+            flatFaces_ = vertices[a].normal == vertices[b].normal && vertices[a].normal == vertices[c].normal;
+    }
     uploaded_ = false;
 }
 

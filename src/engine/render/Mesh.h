@@ -28,9 +28,13 @@ class Mesh {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
 
-    // Recomputes the bounds and schedules a new GPU upload.
+    // Recomputes the bounds and flatness and schedules a new GPU upload.
     void MarkChanged();
     const Bounds& LocalBounds() const { return bounds_; }
+    // Every triangle has one normal at all three of its corners (boxes,
+    // quads): its lighting needs no interpolated normal. As of the last
+    // MarkChanged.
+    bool FlatFaces() const { return flatFaces_; }
     // Flips any triangle whose winding disagrees with its vertex normals.
     void FixWinding();
 
@@ -41,6 +45,7 @@ class Mesh {
     bool Upload() const;
 
     Bounds bounds_;
+    bool flatFaces_ = false;
     mutable gl::Handle vertexArray_;
     mutable gl::Handle vertexBuffer_;
     mutable gl::Handle indexBuffer_;

@@ -51,11 +51,26 @@ void Lathe(Mesh& m, const std::vector<ProfilePoint>& profile, int segments) {
             m.vertices.push_back(v);
         }
     }
+    // A ring of no radius (a pole) or a band between two equal rows (a
+    // sphere's equator) has triangles without area; they would draw nothing
+    // and still cost their setup, so they are left out.
+    float widest = 0.f;
+    for (const ProfilePoint& p : profile)
+        widest = std::max(widest, std::abs(p.radius));
+    const float tiny = widest * 1e-5f;
+    auto isPole = [&](const ProfilePoint& p) { return std::abs(p.radius) <= tiny; };
     const uint32_t ring = static_cast<uint32_t>(segments + 1);
     for (uint32_t r = 0; r + 1 < profile.size(); ++r) {
+        const ProfilePoint& lower = profile[r];
+        const ProfilePoint& upper = profile[r + 1];
+        if (std::abs(upper.y - lower.y) <= tiny && std::abs(upper.radius - lower.radius) <= tiny)
+            continue;
         for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
             const uint32_t i0 = base + r * ring + s, i1 = i0 + 1, i2 = i0 + ring, i3 = i2 + 1;
-            m.indices.insert(m.indices.end(), {i0, i2, i1, i1, i2, i3});
+            if (!isPole(lower))
+                m.indices.insert(m.indices.end(), {i0, i2, i1});
+            if (!isPole(upper))
+                m.indices.insert(m.indices.end(), {i1, i2, i3});
         }
     }
 }
@@ -146,13 +161,31 @@ std::unique_ptr<Mesh> BuildCylinder(float radius, float height, int segments) {
     return m;
 }
 
+int RoundSegments(float radius, int most) {
+    most = std::max(most, MinRoundSegments);
+    if (!(radius > RoundTolerance))
+        return MinRoundSegments;
+    // A chord of a circle of radius r spanning angle a strays r (1 - cos(a/2)) from it.
+    const double half = std::acos(1.0 - static_cast<double>(RoundTolerance) / static_cast<double>(radius));
+    const double needed = std::ceil(math::Pi / half);
+    return static_cast<int>(
+        std::clamp(needed, static_cast<double>(MinRoundSegments), static_cast<double>(most)));
+}
+
 std::shared_ptr<const Mesh> Capsule(float radius, float height) {
-    return Cached(PrimitiveType::Capsule, radius, height, 0, [&] { return BuildCapsule(radius, height); });
+    return Cached(PrimitiveType::Capsule, radius, height, 0, [&] {
+        // Rings of a cap (a quarter turn) as fine as a third of the segments
+        // around, the proportion of the most divided capsule.
+        const int segments = RoundSegments(radius, 24);
+        return BuildCapsule(radius, height, segments, (segments * 8 + 23) / 24);
+    });
 }
 std::shared_ptr<const Mesh> Sphere(float radius) {
     // A capsule whose height is its diameter is a sphere.
-    return Cached(PrimitiveType::Sphere, radius, 0, 0,
-                  [&] { return BuildCapsule(radius, 2 * radius, 32, 12); });
+    return Cached(PrimitiveType::Sphere, radius, 0, 0, [&] {
+        const int segments = RoundSegments(radius, 32);
+        return BuildCapsule(radius, 2 * radius, segments, (segments * 12 + 31) / 32);
+    });
 }
 std::shared_ptr<const Mesh> Box(const Vec3& size) {
     return Cached(PrimitiveType::Box, size.x, size.y, size.z, [&] { return BuildBox(size); });
@@ -161,7 +194,8 @@ std::shared_ptr<const Mesh> Quad(const Vec2& size) {
     return Cached(PrimitiveType::Quad, size.x, size.y, 0, [&] { return BuildQuad(size); });
 }
 std::shared_ptr<const Mesh> Cylinder(float radius, float height) {
-    return Cached(PrimitiveType::Cylinder, radius, height, 0, [&] { return BuildCylinder(radius, height); });
+    return Cached(PrimitiveType::Cylinder, radius, height, 0,
+                  [&] { return BuildCylinder(radius, height, RoundSegments(radius, 24)); });
 }
 
 void ClearCache() {

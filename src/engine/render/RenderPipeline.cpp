@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "engine/core/Entity.h"
@@ -21,6 +22,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/ShaderVariants.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
@@ -116,12 +118,18 @@ struct TranslucentUnit {
 }  // namespace
 
 struct RenderPipeline::Impl {
-    gl::ShaderProgram surface{"Surface", shaders::SurfaceVertex, shaders::SurfaceFragment};
-    gl::ShaderProgram depthOnly{"Depth", shaders::SurfaceVertex, shaders::DepthFragment};
+    gl::ShaderVariants surfaces{"Surface", shaders::SurfaceVertex, shaders::SurfaceFragment,
+                                std::vector<std::string>(std::begin(shaders::SurfaceSwitchNames),
+                                                         std::end(shaders::SurfaceSwitchNames))};
+    // Depth only, for the translucent pre-pass: the surface's vertex stage
+    // with the same bend switches, so its depth matches the colour pass.
+    gl::ShaderVariants depthOnly{"Depth", shaders::SurfaceVertex, shaders::DepthFragment,
+                                 std::vector<std::string>(std::begin(shaders::SurfaceSwitchNames),
+                                                          std::end(shaders::SurfaceSwitchNames))};
     gl::ShaderProgram ribbon{"Ribbon", shaders::RibbonVertex, shaders::RibbonFragment};
     gl::ShaderProgram particle{"Particle", shaders::ParticleVertex, shaders::ParticleFragment};
     gl::ShaderProgram background{"Background", shaders::BackgroundVertex, shaders::BackgroundFragment};
-    gl::ShaderProgram shadowMask{"ShadowMask", shaders::BackgroundVertex, shaders::ShadowMaskFragment};
+    gl::ShaderProgram shadowMask{"ShadowMask", shaders::ShadowBlobVertex, shaders::ShadowBlobFragment};
 
     gl::Handle emptyVao;
     gl::Handle ribbonVao, ribbonVbo;
@@ -145,6 +153,17 @@ struct RenderPipeline::Impl {
     std::vector<std::pair<float, const Particle*>> particleOrder;
 
     RenderStats* stats = nullptr;
+
+    // The camera being drawn, for the surface programs: each program takes
+    // these once per camera, the first time a draw of that camera uses it.
+    struct CameraUniforms {
+        Mat4 viewProjection{1.f};
+        Vec3 skyColor{1, 1, 1};
+        Vec3 groundColor{1, 1, 1};
+        Vec3 position{0, 0, 0};
+    } cameraUniforms;
+    uint64_t cameraPass = 0;
+    std::unordered_map<const gl::ShaderProgram*, uint64_t> programPass;
 
     ~Impl() {
         auto dropVao = [](gl::Handle& h) {
@@ -266,16 +285,26 @@ struct RenderPipeline::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer.id);
         glViewport(0, 0, shaders::ShadowMaskSize, shaders::ShadowMaskSize);
         glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
-        shadowMask.Set("u_blobCount", static_cast<int>(blobA.size()));
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // Nothing covered, and no caster anywhere along the light.
+        glClearColor(0.f, -1e4f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // Each caster paints only the texels its blob reaches; MAX keeps the
+        // most coverage and the nearest (negated) depth whatever the order.
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_MAX);
         shadowMask.SetArray("u_blobA", blobA.data(), static_cast<int>(blobA.size()));
         shadowMask.SetArray("u_blobB", blobB.data(), static_cast<int>(blobB.size()));
         shadowMask.Set("u_maskRect", maskRect);
         shadowMask.Set("u_softness", blobSoftness);
+        shadowMask.Set("u_maskTexel", 1.f / static_cast<float>(shaders::ShadowMaskSize));
         glBindVertexArray(emptyVao.id);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(blobA.size()));
         glBindVertexArray(0);
+        glBlendEquation(GL_FUNC_ADD);
+        glDisable(GL_BLEND);
         ++stats->drawCalls;
         maskReady = true;
     }
@@ -372,29 +401,16 @@ struct RenderPipeline::Impl {
         ++stats->drawCalls;
     }
 
-    // Per-camera uniforms of the surface programs.
+    // The per-camera uniforms the surface and depth programs take on their
+    // first use in this camera.
     void PrepareSurface(const Camera& camera, const Mat4& viewProjection) {
-        if (depthOnly.Use()) {
-            depthOnly.Set("u_viewProjection", viewProjection);
-            depthOnly.Set("u_uvRect", Vec4(0, 0, 1, 1));
-        }
-        if (!surface.Use())
-            return;
-        surface.Set("u_viewProjection", viewProjection);
-        surface.Set("u_lightDir", lightDir);
-        surface.Set("u_lightColor", lightColor);
+        ++cameraPass;
+        cameraUniforms.viewProjection = viewProjection;
         // Ambient light from the background: a hint of the sky above, of the
         // warm horizon below, mostly white so surfaces keep their colour.
-        surface.Set("u_skyColor", glm::mix(Vec3(1.f), ToVec3(camera.skyTop), 0.35f) * 1.05f);
-        surface.Set("u_groundColor", glm::mix(Vec3(1.f), ToVec3(camera.skyBottom), 0.5f) * 0.8f);
-        surface.Set("u_cameraPos", camera.GetTransform().Position());
-        surface.Set("u_mainTex", 0);
-        surface.Set("u_shadowStrength", 0.42f);
-        surface.Set("u_shadowMask", 1);
-        surface.Set("u_maskU", maskU);
-        surface.Set("u_maskV", maskV);
-        surface.Set("u_maskRect", Vec4(maskRect.x, maskRect.y, 1.f / maskRect.z, 1.f / maskRect.w));
-        surface.Set("u_maskDepthBase", maskDepthBase);
+        cameraUniforms.skyColor = glm::mix(Vec3(1.f), ToVec3(camera.skyTop), 0.35f) * 1.05f;
+        cameraUniforms.groundColor = glm::mix(Vec3(1.f), ToVec3(camera.skyBottom), 0.5f) * 0.8f;
+        cameraUniforms.position = camera.GetTransform().Position();
         if (maskReady) {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, maskTexture.id);
@@ -402,13 +418,83 @@ struct RenderPipeline::Impl {
         }
     }
 
+    // The surface program for a draw of `m`, made current with this
+    // camera's uniforms; null when it cannot be built. Only the parts the
+    // draw shows are in it: a part turned off by its strength (0 gloss, 0
+    // rim) would add nothing to the colour.
+    gl::ShaderProgram* UseSurface(const Material& m, const Texture2D* texture, bool receiveShadows,
+                                  bool flatCulled) {
+        uint32_t set = BendSwitch(m);
+        if (texture)
+            set |= shaders::SurfaceTexture;
+        if (m.IsKeywordEnabled("_ALPHATEST_ON"))
+            set |= shaders::SurfaceAlphaTest;
+        if (m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON"))
+            set |= shaders::SurfacePremultiply;
+        if (IsLitShader(m.Shader())) {
+            set |= shaders::SurfaceLit;
+            if (receiveShadows && maskReady)
+                set |= shaders::SurfaceShadows;
+            if (m.GetFloat("_Glossiness", 0.3f) != 0.f)
+                set |= shaders::SurfaceSpecular;
+            if (m.GetFloat("_Rim", 0.35f) != 0.f)
+                set |= shaders::SurfaceRim;
+            if (flatCulled)
+                set |= shaders::SurfaceFlat;
+        }
+        gl::ShaderProgram& p = surfaces.Get(set);
+        if (!p.Use())
+            return nullptr;
+        uint64_t& applied = programPass[&p];
+        if (applied != cameraPass) {
+            applied = cameraPass;
+            const CameraUniforms& c = cameraUniforms;
+            p.Set("u_viewProjection", c.viewProjection);
+            p.Set("u_lightDir", lightDir);
+            p.Set("u_lightColor", lightColor);
+            p.Set("u_skyColor", c.skyColor);
+            p.Set("u_groundColor", c.groundColor);
+            p.Set("u_cameraPos", c.position);
+            p.Set("u_mainTex", 0);
+            p.Set("u_shadowStrength", 0.42f);
+            p.Set("u_shadowMask", 1);
+            p.Set("u_maskU", maskU);
+            p.Set("u_maskV", maskV);
+            p.Set("u_maskRect", Vec4(maskRect.x, maskRect.y, 1.f / maskRect.z, 1.f / maskRect.w));
+            p.Set("u_maskDepthBase", maskDepthBase);
+        }
+        return &p;
+    }
+
+    // The depth program for a pre-pass draw of `m`, made current with this
+    // camera's uniforms; null when it cannot be built.
+    gl::ShaderProgram* UseDepth(const Material& m) {
+        gl::ShaderProgram& p = depthOnly.Get(BendSwitch(m));
+        if (!p.Use())
+            return nullptr;
+        uint64_t& applied = programPass[&p];
+        if (applied != cameraPass) {
+            applied = cameraPass;
+            p.Set("u_viewProjection", cameraUniforms.viewProjection);
+            p.Set("u_uvRect", Vec4(0, 0, 1, 1));
+        }
+        return &p;
+    }
+
+    // How the vertex stage bends the surface of `m`, if it does.
+    static uint32_t BendSwitch(const Material& m) {
+        const std::string& shader = m.Shader();
+        if (shader == "Curved")
+            return shaders::SurfaceCurved;
+        if (shader == "CurvedOffset")
+            return shaders::SurfaceCurvedOffset;
+        return 0;
+    }
+
     // The curved-surface uniforms of the vertex stage, shared by the surface
     // and depth programs so a pre-pass matches what the colour pass draws.
     static void SetBend(gl::ShaderProgram& program, const Material& m) {
-        const std::string& shader = m.Shader();
-        const int bend = shader == "Curved" ? 1 : shader == "CurvedOffset" ? 2 : 0;
-        program.Set("u_bend", bend);
-        if (bend == 0)
+        if (BendSwitch(m) == 0)
             return;
         program.Set("u_bendCenter", Vec3(m.GetVector("_Center")));
         program.Set("u_bendDirection", Vec3(m.GetVector("_Direction")));
@@ -416,47 +502,46 @@ struct RenderPipeline::Impl {
         program.Set("u_bendOffset", m.GetFloat("_Offset", 0.f));
     }
 
-    void SetSurfaceMaterial(const Material& m, const Color& tint, const Mat4& model, const Vec4& uvRect,
-                            Texture2D* texture, bool receiveShadows) {
+    // Uses the surface program for the draw and sets its per-draw uniforms;
+    // false when there is no program to draw with.
+    // `flatCulled`: a mesh of flat faces drawn with back faces culled.
+    bool SetSurfaceMaterial(const Material& m, const Color& tint, const Mat4& model, const Vec4& uvRect,
+                            Texture2D* texture, bool receiveShadows, bool flatCulled) {
+        gl::ShaderProgram* surface = UseSurface(m, texture, receiveShadows, flatCulled);
+        if (!surface)
+            return false;
         const Color base = m.GetColor();
-        SetBend(surface, m);
-        surface.Set("u_model", model);
-        surface.Set("u_normalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
-        surface.Set("u_uvRect", uvRect);
-        surface.Set("u_color", Vec4(base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a));
-        const bool lit = IsLitShader(m.Shader());
-        surface.Set("u_lit", lit ? 1 : 0);
-        surface.Set("u_glossiness", m.GetFloat("_Glossiness", 0.3f));
-        surface.Set("u_rim", m.GetFloat("_Rim", 0.35f));
-        surface.Set("u_alphaTest", m.IsKeywordEnabled("_ALPHATEST_ON") ? 1 : 0);
-        surface.Set("u_cutoff", m.GetFloat("_Cutoff", 0.5f));
-        surface.Set("u_premultiply", m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON") ? 1 : 0);
-        surface.Set("u_shadows", lit && receiveShadows && maskReady ? 1 : 0);
-        surface.Set("u_hasTexture", texture ? 1 : 0);
+        SetBend(*surface, m);
+        surface->Set("u_model", model);
+        surface->Set("u_normalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
+        surface->Set("u_uvRect", uvRect);
+        surface->Set("u_color", Vec4(base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a));
+        surface->Set("u_glossiness", m.GetFloat("_Glossiness", 0.3f));
+        surface->Set("u_rim", m.GetFloat("_Rim", 0.35f));
+        surface->Set("u_cutoff", m.GetFloat("_Cutoff", 0.5f));
         if (texture)
             texture->Bind(0);
+        return true;
     }
 
     void DrawMesh(MeshRenderer& r, const Material& m, bool depthPass) {
         const Mat4 model = r.GetTransform().LocalToWorldMatrix();
         glEnable(GL_CULL_FACE);
         if (depthPass) {
-            if (!depthOnly.Use())
+            gl::ShaderProgram* depth = UseDepth(m);
+            if (!depth)
                 return;
-            depthOnly.Set("u_model", model);
-            SetBend(depthOnly, m);
-        } else {
-            if (!surface.Use())
-                return;
-            SetSurfaceMaterial(m, r.color, model, Vec4(0, 0, 1, 1), m.MainTexture(), r.receiveShadows);
+            depth->Set("u_model", model);
+            SetBend(*depth, m);
+        } else if (!SetSurfaceMaterial(m, r.color, model, Vec4(0, 0, 1, 1), m.MainTexture(), r.receiveShadows,
+                                       r.GetMesh().FlatFaces())) {
+            return;
         }
         r.GetMesh().Draw();
         ++stats->drawCalls;
     }
 
     void DrawSprite(SpriteRenderer& r, const Material& m) {
-        if (!surface.Use())
-            return;
         glDisable(GL_CULL_FACE);
         const Sprite* sprite = r.GetSprite();
         Texture2D* texture = m.MainTexture();
@@ -466,7 +551,8 @@ struct RenderPipeline::Impl {
             const Rect u = sprite->UvRect();
             uv = {u.x, u.y, u.width, u.height};
         }
-        SetSurfaceMaterial(m, r.color, r.QuadMatrix(), uv, texture, r.receiveShadows);
+        if (!SetSurfaceMaterial(m, r.color, r.QuadMatrix(), uv, texture, r.receiveShadows, false))
+            return;
         primitives::Quad({1, 1})->Draw();
         ++stats->drawCalls;
     }
@@ -743,6 +829,12 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     impl.PrepareSurface(camera, viewProjection);
     impl.DrawOpaque(opaque, camera, viewProjection);
     impl.DrawBackground(camera);
+    // A software rasteriser starts drawing only when the queued commands are
+    // handed to it: handing it the opaque pass now lets its threads draw that
+    // while this thread queues the translucent pass and the interface. A GPU
+    // gains nothing from it, and a tiling one would pay for it.
+    if (gl::Device::IsSoftware())
+        glFlush();
     stats_.translucentGroups =
         impl.DrawTranslucent(Impl::SortTranslucent(translucent), camera, viewProjection);
 

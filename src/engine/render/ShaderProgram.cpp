@@ -25,6 +25,19 @@ std::string InfoLog(GLuint object, bool isProgram) {
     return log;
 }
 
+// The source with `defines` after its first line (the #version line, which
+// must stay first).
+std::string WithDefines(const std::string& source, const std::string& defines) {
+    if (defines.empty())
+        return source;
+    const size_t eol = source.find('\n');
+    if (eol == std::string::npos)
+        return source + "\n" + defines;
+    std::string out = source;
+    out.insert(eol + 1, defines);
+    return out;
+}
+
 GLuint Compile(GLenum stage, const std::string& source, const std::string& programName) {
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -43,10 +56,12 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& progr
 
 }  // namespace
 
-ShaderProgram::ShaderProgram(std::string name, std::string vertexSource, std::string fragmentSource)
+ShaderProgram::ShaderProgram(std::string name, std::string vertexSource, std::string fragmentSource,
+                             std::string defines)
     : name_(std::move(name)),
       vertexSource_(std::move(vertexSource)),
-      fragmentSource_(std::move(fragmentSource)) {}
+      fragmentSource_(std::move(fragmentSource)),
+      defines_(std::move(defines)) {}
 
 ShaderProgram::~ShaderProgram() {
     if (program_.Live())
@@ -56,8 +71,8 @@ ShaderProgram::~ShaderProgram() {
 bool ShaderProgram::Build() {
     locations_.clear();
     program_.Forget();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource_, name_);
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragmentSource_, name_) : 0;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, WithDefines(vertexSource_, defines_), name_);
+    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, WithDefines(fragmentSource_, defines_), name_) : 0;
     if (!vs || !fs) {
         if (vs)
             glDeleteShader(vs);

@@ -1,7 +1,9 @@
 #pragma once
 // A linked GLSL program with cached uniform locations. Compiled on first
 // use in the current context; a program that fails to compile logs its
-// messages once per context and then draws nothing.
+// messages once per context and then draws nothing. `defines` (lines of
+// "#define ...") go right after each stage's #version line, so one source
+// can be built with parts of it switched off.
 #include <string>
 #include <unordered_map>
 
@@ -12,7 +14,8 @@ namespace engine::gl {
 
 class ShaderProgram {
   public:
-    ShaderProgram(std::string name, std::string vertexSource, std::string fragmentSource);
+    ShaderProgram(std::string name, std::string vertexSource, std::string fragmentSource,
+                  std::string defines = {});
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -40,6 +43,7 @@ class ShaderProgram {
     std::string name_;
     std::string vertexSource_;
     std::string fragmentSource_;
+    std::string defines_;
     Handle program_;
     uint32_t failedGeneration_ = 0;
     std::unordered_map<std::string, int> locations_;

@@ -112,6 +112,10 @@ class Rope final : public Behaviour {
     void Build();
     // One substep of the rope and its coupling (what the world's hook runs).
     void Substep(float dt);
+    // Writes the drawn positions into the line renderer. LateUpdate does it
+    // every frame; whoever steps the physics without the frame (the
+    // editor's posing) calls it after its steps.
+    void Draw();
 
     static void Reflect(reflect::Registrar<Rope>& r);
 
@@ -133,7 +137,6 @@ class Rope final : public Behaviour {
     rope::RopeSolver::EndState EndStateOf(const Attachment& a, float dt) const;
     void ApplyEndImpulse(rope::RopeEnd end, const Attachment& a);
     void Snapshot();
-    void Draw();
 
     rope::RopeSolver solver_;
     bool built_ = false;

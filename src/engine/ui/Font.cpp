@@ -3,6 +3,7 @@
 #include <stb_truetype.h>
 
 #include <map>
+#include <thread>
 
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,143 @@ namespace engine {
 namespace {
 constexpr int AtlasSize = 1024;
 constexpr int WhiteBlock = 4;
+
+std::filesystem::path DefaultPath(FontStyle style) {
+    return style == FontStyle::Bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+                                    : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+// An atlas being filled: its pixels (RGBA, rows upwards) and where the next
+// glyph goes.
+struct Sheet {
+    std::vector<uint8_t>* pixels = nullptr;
+    int penX = 0, penY = 0, rowHeight = 0;
+
+    bool Place(int w, int h, int& x, int& y) {
+        if (w + 1 > AtlasSize || h + 1 > AtlasSize)
+            return false;
+        if (penX + w + 1 > AtlasSize) {
+            penX = 0;
+            penY += rowHeight + 1;
+            rowHeight = 0;
+        }
+        if (penY + h + 1 > AtlasSize)
+            return false;
+        x = penX;
+        y = penY;
+        penX += w + 1;
+        rowHeight = std::max(rowHeight, h);
+        return true;
+    }
+};
+
+// The white block in the corner of a new atlas.
+void StartSheet(std::vector<uint8_t>& pixels, Sheet& sheet) {
+    const size_t size = static_cast<size_t>(AtlasSize) * AtlasSize * 4;
+    if (pixels.size() != size)
+        pixels.assign(size, 0);
+    for (int y = 0; y < WhiteBlock; ++y) {
+        for (int x = 0; x < WhiteBlock; ++x) {
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * AtlasSize + static_cast<size_t>(x)) * 4];
+            p[0] = p[1] = p[2] = p[3] = 255;
+        }
+    }
+    sheet.pixels = &pixels;
+    sheet.penX = WhiteBlock + 2;
+}
+
+// Renders the distance field of glyph `cp` into the sheet; `full` when it
+// had no room left for it.
+Font::Glyph RenderGlyph(const stbtt_fontinfo& font, float scale, int cp, Sheet& sheet, bool& full) {
+    Font::Glyph g;
+    full = false;
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&font, cp, &advance, &bearing);
+    g.advance = static_cast<float>(advance) * scale;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf =
+        stbtt_GetCodepointSDF(&font, scale, cp, Font::Padding, 128, 128.f / static_cast<float>(Font::Padding),
+                              &w, &h, &xoff, &yoff);
+    int ax = 0, ay = 0;
+    if (sdf && w > 0 && h > 0 && sheet.Place(w, h, ax, ay)) {
+        std::vector<uint8_t>& px = *sheet.pixels;
+        // The bitmap's first row is its top; atlas rows run upwards.
+        for (int row = 0; row < h; ++row) {
+            const int atlasRow = ay + (h - 1 - row);
+            for (int col = 0; col < w; ++col) {
+                const uint8_t v = sdf[row * w + col];
+                uint8_t* p =
+                    &px[(static_cast<size_t>(atlasRow) * AtlasSize + static_cast<size_t>(ax + col)) * 4];
+                p[0] = p[1] = p[2] = p[3] = v;
+            }
+        }
+        g.drawable = true;
+        g.uv = {static_cast<float>(ax) / AtlasSize, static_cast<float>(ay) / AtlasSize,
+                static_cast<float>(w) / AtlasSize, static_cast<float>(h) / AtlasSize};
+        g.left = static_cast<float>(xoff);
+        g.width = static_cast<float>(w);
+        g.height = static_cast<float>(h);
+        g.bottom = -static_cast<float>(yoff + h);
+    } else if (sdf && w > 0 && h > 0) {
+        full = true;
+    }
+    if (sdf)
+        stbtt_FreeSDF(sdf, nullptr);
+    return g;
+}
+
+// What a background bake leaves for Default: per style, an atlas and the
+// glyphs in it.
+struct PrebakedStyle {
+    bool ok = false;
+    std::vector<uint8_t> pixels;
+    Sheet sheet;
+    std::unordered_map<uint32_t, Font::Glyph> glyphs;
+};
+
+// The default fonts and the background bake. The thread is declared last so
+// it is joined before the rest goes at exit.
+struct Defaults {
+    std::map<FontStyle, std::unique_ptr<Font>> fonts;
+    std::map<FontStyle, bool> failed;
+    PrebakedStyle prebaked[2];
+    bool prebakeStarted = false;
+    std::thread prebake;
+    ~Defaults() {
+        if (prebake.joinable())
+            prebake.join();
+    }
+};
+
+Defaults& TheDefaults() {
+    static Defaults defaults;
+    return defaults;
+}
+
+// Runs on the background thread: touches only its own files and `out`.
+void Prebake(PrebakedStyle (&out)[2]) {
+    for (FontStyle style : {FontStyle::Normal, FontStyle::Bold}) {
+        PrebakedStyle& baked = out[static_cast<int>(style)];
+        Result<std::vector<uint8_t>> bytes = ReadFileBytes(DefaultPath(style));
+        stbtt_fontinfo font;
+        const int offset = !bytes || bytes->empty() ? -1 : stbtt_GetFontOffsetForIndex(bytes->data(), 0);
+        if (offset < 0 || !stbtt_InitFont(&font, bytes->data(), offset))
+            continue;  // Default reports it when it loads the file itself
+        const float scale = stbtt_ScaleForMappingEmToPixels(&font, Font::BakeSize);
+        StartSheet(baked.pixels, baked.sheet);
+        for (int cp = 0x20; cp <= 0x7E; ++cp) {
+            if (stbtt_FindGlyphIndex(&font, cp) == 0 && cp > 32)
+                continue;  // left to GetGlyph's fallback
+            bool full = false;
+            Font::Glyph g = RenderGlyph(font, scale, cp, baked.sheet, full);
+            if (full)
+                break;
+            baked.glyphs.emplace(static_cast<uint32_t>(cp), g);
+        }
+        baked.ok = true;
+    }
+}
+
 }  // namespace
 
 struct Font::Info {
@@ -20,24 +158,40 @@ struct Font::Info {
 
 Font::~Font() = default;
 
+void Font::PrebakeInBackground() {
+    Defaults& d = TheDefaults();
+    if (d.prebakeStarted || !d.fonts.empty())
+        return;
+    d.prebakeStarted = true;
+    d.prebake = std::thread([&d] { Prebake(d.prebaked); });
+}
+
 Font* Font::Default(FontStyle style) {
-    static std::map<FontStyle, std::unique_ptr<Font>> fonts;
-    static std::map<FontStyle, bool> failed;
-    if (auto it = fonts.find(style); it != fonts.end())
+    Defaults& d = TheDefaults();
+    if (auto it = d.fonts.find(style); it != d.fonts.end())
         return it->second.get();
-    if (failed[style])
+    if (d.failed[style])
         return nullptr;
-    const std::filesystem::path path = style == FontStyle::Bold
-                                           ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                                           : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    Result<std::unique_ptr<Font>> loaded = Load(path);
+    if (d.prebake.joinable())
+        d.prebake.join();
+    Result<std::unique_ptr<Font>> loaded = Load(DefaultPath(style));
     if (!loaded) {
         Log::Error("Font not available, text will not show: {} (install fonts-dejavu-core)", loaded.error());
-        failed[style] = true;
+        d.failed[style] = true;
         return nullptr;
     }
     Font* raw = loaded->get();
-    fonts.emplace(style, std::move(*loaded));
+    PrebakedStyle& baked = d.prebaked[static_cast<int>(style)];
+    if (baked.ok) {
+        // The same file rendered the same way: its glyphs and their atlas.
+        raw->atlas_->MutablePixels() = std::move(baked.pixels);
+        raw->glyphs_ = std::move(baked.glyphs);
+        raw->penX_ = baked.sheet.penX;
+        raw->penY_ = baked.sheet.penY;
+        raw->rowHeight_ = baked.sheet.rowHeight;
+        baked = PrebakedStyle{};
+    }
+    d.fonts.emplace(style, std::move(*loaded));
     return raw;
 }
 
@@ -61,14 +215,9 @@ Result<std::unique_ptr<Font>> Font::Load(const std::filesystem::path& path) {
 
     f->atlas_ = std::make_unique<Texture2D>(AtlasSize, AtlasSize);
     f->atlas_->SetName(path.stem().string() + " atlas");
-    auto& px = f->atlas_->MutablePixels();
-    for (int y = 0; y < WhiteBlock; ++y) {
-        for (int x = 0; x < WhiteBlock; ++x) {
-            uint8_t* p = &px[(static_cast<size_t>(y) * AtlasSize + static_cast<size_t>(x)) * 4];
-            p[0] = p[1] = p[2] = p[3] = 255;
-        }
-    }
-    f->penX_ = WhiteBlock + 2;
+    Sheet sheet;
+    StartSheet(f->atlas_->MutablePixels(), sheet);
+    f->penX_ = sheet.penX;
     return f;
 }
 
@@ -76,23 +225,6 @@ Rect Font::WhiteUv() const {
     // The centre of the block, away from filtered edges.
     const float c = (static_cast<float>(WhiteBlock) * 0.5f) / AtlasSize;
     return {c, c, 0.f, 0.f};
-}
-
-bool Font::Place(int w, int h, int& x, int& y) {
-    if (w + 1 > AtlasSize || h + 1 > AtlasSize)
-        return false;
-    if (penX_ + w + 1 > AtlasSize) {
-        penX_ = 0;
-        penY_ += rowHeight_ + 1;
-        rowHeight_ = 0;
-    }
-    if (penY_ + h + 1 > AtlasSize)
-        return false;
-    x = penX_;
-    y = penY_;
-    penX_ += w + 1;
-    rowHeight_ = std::max(rowHeight_, h);
-    return true;
 }
 
 const Font::Glyph& Font::GetGlyph(uint32_t codepoint) {
@@ -105,39 +237,16 @@ const Font::Glyph& Font::GetGlyph(uint32_t codepoint) {
         Glyph g = GetGlyph(fallback);
         return glyphs_.emplace(codepoint, g).first->second;
     }
-    Glyph g;
-    int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(font, cp, &advance, &bearing);
-    g.advance = static_cast<float>(advance) * scale_;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetCodepointSDF(font, scale_, cp, Padding, 128,
-                                               128.f / static_cast<float>(Padding), &w, &h, &xoff, &yoff);
-    int ax = 0, ay = 0;
-    if (sdf && w > 0 && h > 0 && Place(w, h, ax, ay)) {
-        auto& px = atlas_->MutablePixels();
-        // The bitmap's first row is its top; atlas rows run upwards.
-        for (int row = 0; row < h; ++row) {
-            const int atlasRow = ay + (h - 1 - row);
-            for (int col = 0; col < w; ++col) {
-                const uint8_t v = sdf[row * w + col];
-                uint8_t* p =
-                    &px[(static_cast<size_t>(atlasRow) * AtlasSize + static_cast<size_t>(ax + col)) * 4];
-                p[0] = p[1] = p[2] = p[3] = v;
-            }
-        }
-        g.drawable = true;
-        g.uv = {static_cast<float>(ax) / AtlasSize, static_cast<float>(ay) / AtlasSize,
-                static_cast<float>(w) / AtlasSize, static_cast<float>(h) / AtlasSize};
-        g.left = static_cast<float>(xoff);
-        g.width = static_cast<float>(w);
-        g.height = static_cast<float>(h);
-        g.bottom = -static_cast<float>(yoff + h);
-    } else if (sdf && w > 0 && h > 0 && !fullLogged_) {
+    Sheet sheet{&atlas_->MutablePixels(), penX_, penY_, rowHeight_};
+    bool full = false;
+    const Glyph g = RenderGlyph(*font, scale_, cp, sheet, full);
+    penX_ = sheet.penX;
+    penY_ = sheet.penY;
+    rowHeight_ = sheet.rowHeight;
+    if (full && !fullLogged_) {
         Log::Warning("Font atlas is full; further new characters will not show");
         fullLogged_ = true;
     }
-    if (sdf)
-        stbtt_FreeSDF(sdf, nullptr);
     return glyphs_.emplace(codepoint, g).first->second;
 }
 

@@ -2,8 +2,12 @@
 // A TrueType font drawn from signed-distance glyphs, so one atlas serves
 // every text size with sharp edges. Glyphs are rendered into the atlas on
 // first use (any code point the font has; Latin-1 and far beyond), which
-// keeps start-up cheap. The atlas also holds a white block, so plain
-// rectangles batch with text.
+// keeps start-up cheap; PrebakeInBackground renders the printable ASCII
+// ones of both default fonts on another thread while the game starts, so
+// the first frame's text does not wait for them. The atlas also holds a
+// white block, so plain rectangles batch with text.
+//
+// Main thread only (the background bake touches nothing a Font shares).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -40,8 +44,13 @@ class Font {
     Font& operator=(const Font&) = delete;
 
     // DejaVu Sans (regular or bold) from the system fonts; null (logged once)
-    // when the file is missing or unreadable.
+    // when the file is missing or unreadable. Waits for a background bake
+    // still running, and takes over the glyphs it rendered.
     static Font* Default(FontStyle style = FontStyle::Normal);
+    // Starts rendering the printable ASCII glyphs (U+0020..U+007E) of both
+    // default fonts on a background thread, for Default to take over. Does
+    // nothing once called, or once a default font exists.
+    static void PrebakeInBackground();
     // A TrueType file; the failure names the file.
     static Result<std::unique_ptr<Font>> Load(const std::filesystem::path& path);
 
@@ -59,7 +68,6 @@ class Font {
 
   private:
     Font() = default;
-    bool Place(int w, int h, int& x, int& y);
 
     std::vector<unsigned char> data_;
     struct Info;

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/Entity.h"
 #include "engine/core/Runtime.h"
@@ -17,8 +18,18 @@
 namespace engine {
 namespace {
 
+// The programs by how many textures they sample (1, 2, 4, 8): a batch
+// draws with the smallest that holds its textures.
+constexpr int kProgramSlots[] = {1, 2, 4, 8};
+static_assert(kProgramSlots[std::size(kProgramSlots) - 1] == UiBatch::MaxTextures);
+
 struct GpuState {
-    gl::ShaderProgram program{"UI", shaders::UiVertex, shaders::UiFragment};
+    gl::ShaderProgram programs[std::size(kProgramSlots)] = {
+        {"UI 1", shaders::UiVertex, shaders::UiFragment, "#define SLOTS 1\n"},
+        {"UI 2", shaders::UiVertex, shaders::UiFragment, "#define SLOTS 2\n"},
+        {"UI 4", shaders::UiVertex, shaders::UiFragment, "#define SLOTS 4\n"},
+        {"UI 8", shaders::UiVertex, shaders::UiFragment, "#define SLOTS 8\n"},
+    };
     gl::Handle vao, vbo, ibo;
     UiBuilder builder;
     ~GpuState() {
@@ -99,7 +110,7 @@ int UiRenderer::Draw(Camera* camera, int width, int height) {
     GpuState& gpu = Gpu();
     UiBuilder& builder = gpu.builder;
     Build(camera, builder);
-    if (builder.Indices().empty() || !gpu.program.Use())
+    if (builder.Indices().empty())
         return 0;
     gpu.Ensure();
     glDisable(GL_DEPTH_TEST);
@@ -107,11 +118,6 @@ int UiRenderer::Draw(Camera* camera, int width, int height) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gpu.program.Set("u_screenSize", Vec2(static_cast<float>(width), static_cast<float>(height)));
-    static const char* const samplers[UiBatch::MaxTextures] = {"u_tex0", "u_tex1", "u_tex2", "u_tex3",
-                                                               "u_tex4", "u_tex5", "u_tex6", "u_tex7"};
-    for (int i = 0; i < UiBatch::MaxTextures; ++i)
-        gpu.program.Set(samplers[i], i);
     glBindVertexArray(gpu.vao.id);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo.id);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(builder.Vertices().size() * sizeof(UiVertex)),
@@ -120,9 +126,24 @@ int UiRenderer::Draw(Camera* camera, int width, int height) {
                  static_cast<GLsizeiptr>(builder.Indices().size() * sizeof(uint32_t)),
                  builder.Indices().data(), GL_STREAM_DRAW);
     int draws = 0;
+    gl::ShaderProgram* current = nullptr;
     for (const UiBatch& batch : builder.Batches()) {
         if (batch.indexCount == 0)
             continue;
+        size_t which = 0;
+        while (kProgramSlots[which] < batch.textureCount)
+            ++which;
+        gl::ShaderProgram& program = gpu.programs[which];
+        if (&program != current) {
+            if (!program.Use())
+                continue;
+            current = &program;
+            program.Set("u_screenSize", Vec2(static_cast<float>(width), static_cast<float>(height)));
+            static const char* const samplers[UiBatch::MaxTextures] = {
+                "u_tex0", "u_tex1", "u_tex2", "u_tex3", "u_tex4", "u_tex5", "u_tex6", "u_tex7"};
+            for (int i = 0; i < kProgramSlots[which]; ++i)
+                program.Set(samplers[i], i);
+        }
         for (int i = 0; i < batch.textureCount; ++i)
             batch.textures[static_cast<size_t>(i)]->Bind(i);
         glDrawElements(

@@ -35,15 +35,37 @@ struct Plan {
         std::ptrdiff_t offset;
     };
     struct Step {
-        size_t level;
-        const MarkInfo* mark;
+        // How an exact match is stored into the member: through its handle
+        // state (a Ref), through a plain function (a pointer), or by the
+        // mark's checked assign.
+        enum class Store : uint8_t { Assign, Ref, Pointer };
         // The last match of an In mark, for the list of that serial: every
         // component of a scene asks the same list for the same services, so
         // after the first only the match's liveness is checked (see
-        // InjectionList::Serial for why that is the whole answer).
-        mutable uint64_t matchedSerial = 0;
-        mutable size_t matchedIndex = 0;
+        // InjectionList::Serial for why that is the whole answer). While the
+        // serial matches, the list passed in holds a handle to the match, so
+        // its liveness flag is still allocated.
+        //
+        // The short path, first so that it reads one cache line: refSerial
+        // is the serial when the match is of exactly the declared type and
+        // the member a Ref (0 otherwise); held is the match as that handle
+        // holds it, flag the match's own (read only while it is alive).
+        mutable uint64_t refSerial = 0;
+        mutable const engine::Liveness* matchedLiveness = nullptr;
+        mutable void* matchedHeld = nullptr;
+        mutable const std::shared_ptr<engine::Liveness>* matchedFlag = nullptr;
+        // An In mark on a member declared as an Object class: the member's
+        // offset from the Object base (fixed by the concrete class, like the
+        // level's) and how an exact match is stored there.
+        std::ptrdiff_t fieldOffset = 0;
+        Store exactStore = Store::Assign;
         mutable bool matchedExact = false;
+        mutable uint64_t matchedSerial = 0;
+        mutable engine::Object* matched = nullptr;
+        MarkKind kind = MarkKind::In;
+        size_t level = 0;
+        std::ptrdiff_t selfOffset = 0;  // levels[level].offset
+        const MarkInfo* mark = nullptr;
     };
     std::vector<Level> levels;
     std::vector<Step> steps;
@@ -84,8 +106,11 @@ const ClassInfo* RegisteredClassOf(engine::Object& obj, std::string& note) {
 }
 
 // Appends the marks of one level, a field marked several times counting
-// only its first mark in the order In, Get, GetChild, Find.
-void AddLevelMarks(Plan& plan, size_t level, const std::vector<MarkInfo>& marks) {
+// only its first mark in the order In, Get, GetChild, Find. An In mark on an
+// array or list does nothing (the list holds single objects), so it is
+// dropped once it has won its field.
+void AddLevelMarks(Plan& plan, size_t level, void* self, engine::Object& obj,
+                   const std::vector<MarkInfo>& marks) {
     std::vector<const MarkInfo*> chosen;
     for (const MarkInfo& mark : marks) {
         bool merged = false;
@@ -100,8 +125,24 @@ void AddLevelMarks(Plan& plan, size_t level, const std::vector<MarkInfo>& marks)
         if (!merged)
             chosen.push_back(&mark);
     }
-    for (const MarkInfo* mark : chosen)
-        plan.steps.push_back({level, mark, 0, 0, false});
+    const std::ptrdiff_t selfOffset = plan.levels[level].offset;
+    for (const MarkInfo* mark : chosen) {
+        if (mark->kind == MarkKind::In && mark->shape != Shape::Single)
+            continue;
+        Plan::Step step;
+        step.kind = mark->kind;
+        step.level = level;
+        step.selfOffset = selfOffset;
+        step.mark = mark;
+        if (mark->kind == MarkKind::In && mark->refOf && mark->asHeld) {
+            step.fieldOffset = reinterpret_cast<char*>(mark->refOf(self)) - reinterpret_cast<char*>(&obj);
+            step.exactStore = Plan::Step::Store::Ref;
+        } else if (mark->kind == MarkKind::In && mark->fieldOf && mark->storeExact) {
+            step.fieldOffset = static_cast<char*>(mark->fieldOf(self)) - reinterpret_cast<char*>(&obj);
+            step.exactStore = Plan::Step::Store::Pointer;
+        }
+        plan.steps.push_back(step);
+    }
 }
 
 Plan BuildPlan(engine::Object& obj) {
@@ -115,7 +156,7 @@ Plan BuildPlan(engine::Object& obj) {
             return;
         const size_t index = plan.levels.size();
         plan.levels.push_back({&level, static_cast<char*>(self) - reinterpret_cast<char*>(&obj)});
-        AddLevelMarks(plan, index, level.marks);
+        AddLevelMarks(plan, index, self, obj, level.marks);
         for (const HandlerInfo& handler : level.handlers) {
             bool overridden = false;
             for (const HandlerInfo* seen : plan.handlers) {
@@ -129,22 +170,26 @@ Plan BuildPlan(engine::Object& obj) {
     return plan;
 }
 
-const Plan& PlanFor(engine::Object& obj) {
+const Plan& BuiltPlanFor(engine::Object& obj, const std::type_info& type) {
     // Keyed by the address of the class's type_info: one per concrete class
     // (at worst two entries for one class, which changes nothing).
-    // Scenes are built of runs of the same class: remember the last one.
     static std::unordered_map<const std::type_info*, Plan> plans;
+    auto it = plans.find(&type);
+    if (it == plans.end())
+        it = plans.emplace(&type, BuildPlan(obj)).first;
+    return it->second;  // node-based map: stays valid as plans are added
+}
+
+[[gnu::always_inline]] inline const Plan& PlanFor(engine::Object& obj) {
+    // Scenes are built of runs of the same class: remember the last one.
     static const std::type_info* lastType = nullptr;
     static const Plan* lastPlan = nullptr;
     const std::type_info* type = &typeid(obj);
-    if (type == lastType)
-        return *lastPlan;
-    auto it = plans.find(type);
-    if (it == plans.end())
-        it = plans.emplace(type, BuildPlan(obj)).first;
-    lastType = type;
-    lastPlan = &it->second;  // node-based map: stays valid as plans are added
-    return it->second;
+    if (type != lastType) {
+        lastPlan = &BuiltPlanFor(obj, *type);
+        lastType = type;
+    }
+    return *lastPlan;
 }
 
 void ListNotSupported(const char* text, const Plan::Level& level, const MarkInfo& mark,
@@ -216,55 +261,80 @@ std::string Describe(const engine::Object& object) {
     return fmt::format("{} on '{}'", engine::TypeNameOf(object), entity ? entity->Name() : object.Name());
 }
 
-void ApplyIn(const Plan::Level& level, void* self, const Plan::Step& step, const InjectionList& injection,
+// An In mark without a remembered match for this list: looks it up, and
+// remembers a match.
+void ApplyIn(const Plan::Level& level, const Plan::Step& step, const InjectionList& injection,
              const engine::Component& to) {
     const MarkInfo& mark = *step.mark;
-    if (mark.shape != Shape::Single)
-        return;  // the list holds single objects; an array never matches
-    engine::Object* object = nullptr;
-    bool exact = false;
-    if (step.matchedSerial == injection.Serial())
-        object = injection.LiveAt(step.matchedIndex);
-    if (object) {
-        exact = step.matchedExact;
-    } else {
-        const InjectionList::Match match = injection.Lookup(*mark.declaredType);
-        if (!match.object) {
-            if (match.ambiguous[0]) {
-                engine::Log::Error(
-                    "{}.{} on '{}': {} and {} are both bound under {}; the field is left as it was",
-                    level.info->name, mark.field, to.GetEntity() ? to.GetEntity()->Name() : "",
-                    Describe(*match.ambiguous[0]), Describe(*match.ambiguous[1]),
-                    engine::DemangledName(*mark.declaredType));
-            }
-            return;
+    step.matchedSerial = 0;
+    step.refSerial = 0;
+    const InjectionList::Match match = injection.Lookup(*mark.declaredType);
+    if (!match.object) {
+        if (match.ambiguous[0]) {
+            engine::Log::Error(
+                "{}.{} on '{}': {} and {} are both bound under {}; the field is left as it was",
+                level.info->name, mark.field, to.GetEntity() ? to.GetEntity()->Name() : "",
+                Describe(*match.ambiguous[0]), Describe(*match.ambiguous[1]),
+                engine::DemangledName(*mark.declaredType));
         }
-        object = match.object;
-        exact = match.exact;
-        step.matchedSerial = injection.Serial();
-        step.matchedIndex = match.index;
-        step.matchedExact = match.exact;
+        return;
     }
-    // The exact class is known only when the match is of the declared type
-    // itself; one bound under it is converted by its dynamic type.
-    if (exact && mark.assignExact) {
-        mark.assignExact(self, object);
-    } else {
-        mark.assign(self, object);
+    step.matchedSerial = injection.Serial();
+    step.matched = match.object;
+    step.matchedExact = match.exact;
+    step.matchedLiveness = match.object->LivenessFlag().get();
+    if (match.exact && step.exactStore == Plan::Step::Store::Ref) {
+        step.refSerial = injection.Serial();
+        step.matchedHeld = mark.asHeld(match.object);
+        step.matchedFlag = &match.object->LivenessFlag();
     }
 }
 
-void InjectWithPlan(const Plan& plan, InjectedMono* to, const InjectionList& injection) {
-    if (!plan.unregistered.empty())
+// The short path: binds the member's handle to the remembered match.
+inline void BindRef(const Plan::Step& step, char* base) {
+    engine::RefBinder::Bind(*reinterpret_cast<engine::RefState*>(base + step.fieldOffset), step.matchedHeld,
+                            *step.matchedFlag);
+}
+
+// A step off the short path: a searching mark, or an In mark without a
+// live remembered match for this list or with one that is not bound
+// through a Ref.
+[[gnu::noinline]] void ApplyStep(const Plan& plan, const Plan::Step& step, char* base,
+                                 const InjectionList& injection, InjectedMono& to) {
+    void* self = base + step.selfOffset;
+    if (step.kind != MarkKind::In) {
+        ApplySearch(plan.levels[step.level], self, *step.mark, to);
+        return;
+    }
+    if (step.matchedSerial != injection.Serial() || !step.matchedLiveness->alive) {
+        ApplyIn(plan.levels[step.level], step, injection, to);
+        if (step.matchedSerial != injection.Serial())
+            return;  // no match: the field keeps its value
+    }
+    // The exact class is known only when the match is of the declared type
+    // itself; one bound under it is converted by its dynamic type.
+    if (step.refSerial == injection.Serial()) {
+        BindRef(step, base);
+    } else if (step.matchedExact && step.exactStore == Plan::Step::Store::Pointer) {
+        step.mark->storeExact(base + step.fieldOffset, step.matched);
+    } else {
+        step.mark->assign(self, step.matched);
+    }
+}
+
+// Inlined into the installer's entry points: it runs once per component
+// of a scene start, and the call would cost as much as a field.
+[[gnu::always_inline]] inline void InjectWithPlan(const Plan& plan, InjectedMono* to,
+                                                  const InjectionList& injection) {
+    if (!plan.unregistered.empty()) [[unlikely]]
         engine::Log::Error("{}", plan.unregistered);
     char* base = reinterpret_cast<char*>(static_cast<engine::Object*>(to));
+    const uint64_t serial = injection.Serial();
     for (const Plan::Step& step : plan.steps) {
-        const Plan::Level& level = plan.levels[step.level];
-        void* self = base + level.offset;
-        if (step.mark->kind == MarkKind::In) {
-            ApplyIn(level, self, step, injection, *to);
+        if (step.refSerial == serial && step.matchedLiveness->alive) {
+            BindRef(step, base);
         } else {
-            ApplySearch(level, self, *step.mark, *to);
+            ApplyStep(plan, step, base, injection, *to);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "framework/di/InjectedMono.h"
 
+#include <utility>
+
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "framework/di/MonoDI.h"
@@ -10,6 +12,11 @@ LIMBER_REFLECT_CLASS(InjectedMono, engine::Behaviour);
 
 void InjectedMono::Reflect(engine::reflect::Registrar<InjectedMono>& r) {
     r.In("_signalBus", &InjectedMono::_signalBus);
+}
+
+InjectedMono::~InjectedMono() {
+    if (_pendingIn)
+        _pendingIn->_injectOnStart[_pendingSlot] = nullptr;
 }
 
 void InjectedMono::Awake() {
@@ -29,8 +36,11 @@ void InjectedMono::OnDestroy() {
 
 void InjectedMono::OnSyncStartInternal() {
     OnSyncAfterStart();
-    if (IsActiveAndEnabled())
-        StartRoutine(OnSyncLastCallRoutine());
+    if (IsActiveAndEnabled()) {
+        engine::Routine routine = OnSyncLastCallRoutine();
+        if (routine.Valid())
+            StartRoutine(std::move(routine));
+    }
 }
 
 engine::Routine InjectedMono::OnSyncLastCallRoutine() {

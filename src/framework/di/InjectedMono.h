@@ -15,15 +15,21 @@
 // The framework knows no game type: a game service every component of a
 // kind needs comes through a base of the game's own (an `In` mark there),
 // or through an interface of the framework that the service is bound under.
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
 #include "engine/core/Behaviour.h"
 #include "engine/reflect/Reflect.h"
 #include "framework/signals/SignalBus.h"
 
 namespace framework {
 
+class MonoDI;
+
 class InjectedMono : public engine::Behaviour {
   public:
-    ~InjectedMono() override = default;
+    ~InjectedMono() override;
 
     void Awake() override;
     void OnDestroy() override;
@@ -34,6 +40,17 @@ class InjectedMono : public engine::Behaviour {
     void OnSyncStartInternal();
 
     static void Reflect(engine::reflect::Registrar<InjectedMono>& r);
+
+    // A bit of ClassInfo::derivedTraits: the class leaves OnSyncStart,
+    // OnSyncAfterStart and OnSyncLastCallRoutine at their defaults, so its
+    // start-up steps do nothing and the container skips them.
+    static constexpr uint32_t kKeepsDefaultStartUp = 1;
+    // Run by the registration of every class derived from this one.
+    template <typename T>
+    static void DescribeDerived(engine::reflect::ClassInfo& info) {
+        if constexpr (KeepsDefaultStartUp<T>())
+            info.derivedTraits |= kKeepsDefaultStartUp;
+    }
 
   protected:
     InjectedMono() = default;
@@ -49,6 +66,31 @@ class InjectedMono : public engine::Behaviour {
 
   private:
     friend class MonoDI;
+    // Whether T's nearest declaration of each start-up step is this class's
+    // own. Asked from inside this class, which may name its protected
+    // members through T; one that T (or a base between) declares is out of
+    // reach here, fails the test and so counts as overridden: the safe side.
+    template <typename T>
+    static constexpr bool KeepsDefaultStartUp() {
+        if constexpr (requires {
+                          &T::OnSyncStart;
+                          &T::OnSyncAfterStart;
+                          &T::OnSyncLastCallRoutine;
+                      }) {
+            return std::is_same_v<decltype(&T::OnSyncStart), void (InjectedMono::*)()> &&
+                   std::is_same_v<decltype(&T::OnSyncAfterStart), void (InjectedMono::*)()> &&
+                   std::is_same_v<decltype(&T::OnSyncLastCallRoutine), engine::Routine (InjectedMono::*)()>;
+        } else {
+            return false;
+        }
+    }
+
+    // While the component waits for a container's first-frame pass: that
+    // container and the component's slot in its pending list. Whichever of
+    // the two goes first unlinks the other, so the pass never reaches a
+    // destroyed component and a destroyed container is never written to.
+    MonoDI* _pendingIn = nullptr;
+    size_t _pendingSlot = 0;
 };
 
 }  // namespace framework

@@ -70,14 +70,11 @@ engine::Object* InjectionList::Exact(Found& found) const {
 InjectionList::Match InjectionList::Bound(const Found& found) const {
     Match match;
     size_t live = 0;
-    size_t firstIndex = kNone;
     for (uint32_t k = 0; k < found.boundCount; ++k) {
         const size_t index = _bound[found.boundBegin + k];
         engine::Object* candidate = _objects[index].Get();
         if (!candidate)
             continue;
-        if (live == 0)
-            firstIndex = index;
         if (live < 2)
             match.ambiguous[live] = candidate;
         ++live;
@@ -85,7 +82,6 @@ InjectionList::Match InjectionList::Bound(const Found& found) const {
     if (live == 1) {
         match.object = match.ambiguous[0];
         match.ambiguous[0] = nullptr;
-        match.index = firstIndex;
     }
     return match;
 }
@@ -93,7 +89,7 @@ InjectionList::Match InjectionList::Bound(const Found& found) const {
 InjectionList::Match InjectionList::Lookup(const std::type_info& type) const {
     Found& found = Remembered(type);
     if (engine::Object* exact = Exact(found))
-        return Match{exact, true, {nullptr, nullptr}, found.index};
+        return Match{exact, true, {nullptr, nullptr}};
     if (found.boundCount == 0)
         return Match{};
     return Bound(found);

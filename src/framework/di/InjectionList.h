@@ -38,10 +38,7 @@ class InjectionList {
         // Set, with `object` null, when two or more objects are bound under
         // the type: the first two of them.
         engine::Object* ambiguous[2] = {nullptr, nullptr};
-        // Where `object` stands in Objects(); kNone without a match.
-        size_t index = kNone;
     };
-    static constexpr size_t kNone = static_cast<size_t>(-1);
     Match Lookup(const std::type_info& type) const;
     // The exact-class step alone.
     engine::Object* FirstOfExactly(const std::type_info& type) const;
@@ -54,11 +51,9 @@ class InjectionList {
     // answer for as long as its object lives (an earlier exact match
     // cannot come back to life, a second bound one cannot appear).
     uint64_t Serial() const { return _serial; }
-    engine::Object* LiveAt(size_t index) const {
-        return index < _objects.size() ? _objects[index].Get() : nullptr;
-    }
 
   private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
     static uint64_t NextSerial();
     struct Found {
         const std::type_info* type;

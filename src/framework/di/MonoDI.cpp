@@ -1,6 +1,8 @@
 #include "framework/di/MonoDI.h"
 
 #include <exception>
+#include <string>
+#include <typeinfo>
 
 #include "engine/core/Entity.h"
 #include "engine/core/Guard.h"
@@ -17,12 +19,36 @@ LIMBER_REFLECT_CLASS(MonoDI, engine::Behaviour);
 void MonoDI::Reflect(engine::reflect::Registrar<MonoDI>&) {}
 
 engine::Ref<MonoDI> MonoDI::_instance;
+engine::Runtime* MonoDI::_instanceRuntime = nullptr;
 
 MonoDI::MonoDI() : _signal(std::make_unique<SignalBus>()) {}
 
-MonoDI::~MonoDI() = default;
+MonoDI::~MonoDI() {
+    for (InjectedMono* waiting : _injectOnStart) {
+        if (waiting)
+            waiting->_pendingIn = nullptr;
+    }
+}
 
 namespace {
+// Whether anything happens in the component's start-up steps: not for a
+// registered class that leaves all three at their defaults, which is then
+// neither queued nor walked by the first-frame pass (as the engine's frame
+// lists leave out the messages a script keeps at the default). An
+// unregistered class is taken to override them. Scenes are built of runs of
+// one class: the last answer is remembered.
+bool HasStartUpSteps(const InjectedMono& component) {
+    static const std::type_info* lastType = nullptr;
+    static bool lastAnswer = true;
+    const std::type_info* type = &typeid(component);
+    if (type != lastType) {
+        const engine::reflect::ClassInfo* info = engine::reflect::TypeRegistry::Instance().Find(*type);
+        lastAnswer = !info || !(info->derivedTraits & InjectedMono::kKeepsDefaultStartUp);
+        lastType = type;
+    }
+    return lastAnswer;
+}
+
 // Whether the container's scene is one of `runtime`'s: a scene loaded for
 // editing in an engine of its own beside the played one (the authoring
 // runner's copy) must not be wired into the played scene's container.
@@ -39,9 +65,20 @@ bool RunsIn(const MonoDI& container, engine::Runtime* runtime) {
 
 MonoDI* MonoDI::Instance() {
     engine::Runtime* runtime = engine::Runtime::Find();
-    if (MonoDI* live = _instance.Get(); live && RunsIn(*live, runtime))
+    // A live container stays in the runtime it was found in (its scene goes
+    // with that runtime), so only another runtime needs Lookup's walk.
+    if (MonoDI* live = _instance.Get(); live && runtime && runtime == _instanceRuntime)
         return live;
+    return Lookup(runtime);
+}
+
+MonoDI* MonoDI::Lookup(engine::Runtime* runtime) {
+    if (MonoDI* live = _instance.Get(); live && RunsIn(*live, runtime)) {
+        _instanceRuntime = runtime;
+        return live;
+    }
     _instance.Reset();
+    _instanceRuntime = nullptr;
     if (!runtime)
         return nullptr;
     for (const auto& scene : runtime->Scenes().Scenes()) {
@@ -51,6 +88,7 @@ MonoDI* MonoDI::Instance() {
         }
     }
     if (MonoDI* container = _instance.Get()) {
+        _instanceRuntime = runtime;
         container->Init();
         return container;
     }
@@ -85,8 +123,23 @@ void MonoDI::FixDependencies(InjectedMono* injectedMono) {
     if (!injectedMono)
         return;
     _generalInstaller.Install(injectedMono, _toInject, *_signal);
+    if (!HasStartUpSteps(*injectedMono))
+        return;
     if (!_wasStart) {
-        _injectOnStart.emplace_back(injectedMono);
+        // Queued again: it starts once, from its new place.
+        if (MonoDI* queuedIn = injectedMono->_pendingIn)
+            queuedIn->_injectOnStart[injectedMono->_pendingSlot] = nullptr;
+        if (_injectOnStart.capacity() == 0) {
+            // A scene load builds every behaviour before the first creation
+            // hook, so each one alive now may be an injected component about
+            // to wait here: room for all at once, not regrown (and copied)
+            // through a scene start of thousands.
+            if (engine::Runtime* runtime = engine::Runtime::Find())
+                _injectOnStart.reserve(static_cast<size_t>(runtime->BehaviourCount()));
+        }
+        injectedMono->_pendingIn = this;
+        injectedMono->_pendingSlot = _injectOnStart.size();
+        _injectOnStart.push_back(injectedMono);
         return;
     }
     injectedMono->OnSyncStart();
@@ -101,31 +154,55 @@ void MonoDI::ClearAll() {
     _signal->Clear();
 }
 
-// One start-up step of one component; a throwing step is logged and the
-// pass goes on with the next component.
-void MonoDI::RunStep(InjectedMono* component, const char* step, void (InjectedMono::*call)()) {
-    if (!component)
-        return;
-    engine::Guard([&] { (component->*call)(); },
-                  [&] {
-                      return fmt::format("{}.{} failed on '{}'", component->GetTypeName(), step,
-                                         component->GetEntity()->Name());
-                  });
+// A throwing step is logged and the pass goes on with the next component;
+// the whole walk is one guarded block, entered again after a throw, so the
+// normal path pays no guard per component. By index, reading the list each
+// time: a step may queue more components (the list grows) or destroy one
+// (its slot empties), or destroy the container, which ends the pass.
+template <typename Call>
+void MonoDI::RunStep(size_t begin, size_t end, const char* step, const engine::Ref<MonoDI>& alive, bool last,
+                     Call call) {
+    size_t i = begin;
+    while (i < end && alive) {
+        try {
+            for (; i < end && alive; ++i) {
+                if (InjectedMono* component = _injectOnStart[i]) {
+                    call(component);
+                    // The pass is done with it (a destroyed one emptied its slot).
+                    if (last && alive && _injectOnStart[i])
+                        _injectOnStart[i]->_pendingIn = nullptr;
+                }
+            }
+        } catch (...) {
+            InjectedMono* failed = alive ? _injectOnStart[i] : nullptr;
+            engine::LogCaughtException(
+                failed ? fmt::format("{}.{} failed on '{}'", failed->GetTypeName(), step,
+                                     failed->GetEntity() ? failed->GetEntity()->Name() : std::string())
+                       : fmt::format("{} failed on a component destroyed by it", step));
+            if (last && failed)
+                failed->_pendingIn = nullptr;
+            ++i;
+        }
+    }
 }
 
 void MonoDI::Start() {
     if (_wasStart)
         return;
+    const engine::Ref<MonoDI> alive(this);
     // Rounds: components created by a step of this pass are appended to the
     // pending list and get both steps in the next round.
-    while (!_injectOnStart.empty()) {
-        std::vector<engine::Ref<InjectedMono>> round;
-        round.swap(_injectOnStart);
-        for (const engine::Ref<InjectedMono>& ref : round)
-            RunStep(ref.Get(), "OnSyncStart", &InjectedMono::OnSyncStart);
-        for (const engine::Ref<InjectedMono>& ref : round)
-            RunStep(ref.Get(), "OnSyncAfterStart", &InjectedMono::OnSyncStartInternal);
+    size_t begin = 0;
+    while (alive && begin < _injectOnStart.size()) {
+        const size_t end = _injectOnStart.size();
+        RunStep(begin, end, "OnSyncStart", alive, false, [](InjectedMono* c) { c->OnSyncStart(); });
+        RunStep(begin, end, "OnSyncAfterStart", alive, true,
+                [](InjectedMono* c) { c->OnSyncStartInternal(); });
+        begin = end;
     }
+    if (!alive)
+        return;
+    std::vector<InjectedMono*>().swap(_injectOnStart);
     _wasStart = true;
 }
 

@@ -16,7 +16,9 @@
 // Components created from inside that pass join it in a further round
 // (again OnSyncStart for the round, then OnSyncStartInternal), so each gets
 // both steps exactly once. After the pass a new component is started inside
-// its own creation hook.
+// its own creation hook. A component of a registered class that leaves all
+// its start-up steps at their defaults is neither queued nor started: those
+// steps do nothing.
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,10 @@
 #include "framework/di/GeneralInstaller.h"
 #include "framework/di/InjectionList.h"
 #include "framework/signals/SignalBus.h"
+
+namespace engine {
+class Runtime;
+}
 
 namespace framework {
 
@@ -57,13 +63,26 @@ class MonoDI final : public engine::Behaviour {
     static void Reflect(engine::reflect::Registrar<MonoDI>& r);
 
   private:
+    friend class InjectedMono;  // empties its pending slot when destroyed
+    // Instance's search, when the remembered container is gone or may stand
+    // in another runtime.
+    static MonoDI* Lookup(engine::Runtime* runtime);
     void Init();
-    static void RunStep(InjectedMono* component, const char* step, void (InjectedMono::*call)());
+    // One start-up step on the pending components [begin, end).
+    template <typename Call>
+    void RunStep(size_t begin, size_t end, const char* step, const engine::Ref<MonoDI>& alive, bool last,
+                 Call call);
 
     static engine::Ref<MonoDI> _instance;
+    // The runtime _instance was found in, or checked to run in, last.
+    static engine::Runtime* _instanceRuntime;
     InjectionList _toInject;
     GeneralInstaller _generalInstaller;
-    std::vector<engine::Ref<InjectedMono>> _injectOnStart;
+    // Components waiting for the first-frame pass, in creation-hook order;
+    // null where one was destroyed or queued again further on (see
+    // InjectedMono::_pendingIn). Plain pointers: a scene start queues
+    // thousands, and the pass needs no handle per component.
+    std::vector<InjectedMono*> _injectOnStart;
     bool _wasStart = false;
     std::unique_ptr<SignalBus> _signal;
     bool _initialised = false;

@@ -201,4 +201,58 @@ TEST_F(WindowOverlayTest, TheOverlayDrawsIntoTheWindowAfterTheImageAndBeforeTheS
     EXPECT_EQ(calls, 2);
 }
 
+// The image fills the window: copied pixel for pixel at the window's size
+// (a one-pixel column stays one pixel, in its place), stretched over the
+// whole window at another size.
+TEST_F(WindowOverlayTest, TheImageFillsTheWindowAtItsOwnSizeOrAnother) {
+    const int w = window->DrawableWidth(), h = window->DrawableHeight();
+    auto pixel = [](int x, int y) {
+        std::array<unsigned char, 4> rgba{};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    const std::array<unsigned char, 4> red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    std::array<unsigned char, 4> seen[3]{};
+    window->SetOverlayDraw([&] {
+        seen[0] = pixel(9, h / 2);
+        seen[1] = pixel(10, h / 2);
+        seen[2] = pixel(11, h / 2);
+    });
+    RenderTexture same(w, h);
+    ASSERT_TRUE(same.BindForDrawing());
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(10, 0, 1, h);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    window->Present(same);
+    EXPECT_EQ(seen[0], red);
+    EXPECT_EQ(seen[1], green);
+    EXPECT_EQ(seen[2], red);
+
+    // Half the size: left half red, right half blue, each filling its half.
+    RenderTexture half(w / 2, h / 2);
+    ASSERT_TRUE(half.BindForDrawing());
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(w / 4, 0, w / 2 - w / 4, h / 2);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    std::array<unsigned char, 4> left{}, right{}, top{};
+    window->SetOverlayDraw([&] {
+        left = pixel(w / 8, h / 2);
+        right = pixel(w - 1 - w / 8, h / 2);
+        top = pixel(w - 1 - w / 8, h - 2);
+    });
+    window->Present(half);
+    EXPECT_EQ(left, red);
+    EXPECT_EQ(right, blue);
+    EXPECT_EQ(top, blue) << "the image reaches the window's far corner";
+}
+
 }  // namespace

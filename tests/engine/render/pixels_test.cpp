@@ -8,6 +8,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -250,6 +251,80 @@ TEST_F(PixelTest, BlobShadowFollowsTheShadowQualitySetting) {
     EXPECT_LT(hard, lit * 0.8f);
     EXPECT_NEAR(none, lit, 0.05f);
     EXPECT_EQ(pipeline->LastStats().shadowCasters, 0);
+}
+
+// Every caster paints its own blob into the shadow mask: each of two balls
+// apart darkens the floor under it, and the floor between them stays lit.
+TEST_F(PixelTest, EachOfSeveralCastersShadowsTheFloorUnderIt) {
+    Camera* cam = MakeCamera({0, 3, -8}, {20, 0, 0});
+    auto floorMat = std::make_unique<Material>("Lit");
+    floorMat->SetFloat("_Glossiness", 0);
+    floorMat->SetFloat("_Rim", 0);
+    MeshRenderer* floor = Mesh("Floor", PrimitiveType::Box, {0, -0.1f, 0}, Own(std::move(floorMat)));
+    floor->size = {20, 0.2f, 20};
+    const Vec3 dir = Light::DefaultDirection();
+    std::vector<Vec3> spots;
+    for (float x : {-1.6f, 1.6f}) {
+        MeshRenderer* ball = Mesh("Ball", PrimitiveType::Sphere, {x, 1.2f, 0}, nullptr);
+        ball->radius = 0.4f;
+        spots.push_back(ball->GetTransform().Position() + dir * (1.2f / -dir.y));
+    }
+    Frames(2);
+    auto image = Screenshot();
+    ASSERT_TRUE(image);
+    auto brightness = [&](Vec3 spot) {
+        const Color c = PixelAt(*image, cam->WorldToScreenPoint(spot));
+        return c.r + c.g + c.b;
+    };
+    const float between = brightness((spots[0] + spots[1]) * 0.5f);
+    EXPECT_LT(brightness(spots[0]), between * 0.8f);
+    EXPECT_LT(brightness(spots[1]), between * 0.8f);
+    EXPECT_EQ(pipeline->LastStats().shadowCasters, 2);
+}
+
+// A mesh whose triangles each have one normal is lit per triangle corner
+// instead of per pixel; it must look the same as when lit per pixel. The
+// same quad is drawn both ways: a zero-area triangle with three different
+// normals makes its mesh no longer flat.
+TEST_F(PixelTest, AFlatFacedMeshLooksAsWhenLitPerPixel) {
+    Camera* cam = MakeCamera();
+    auto lit = std::make_unique<Material>("Lit");
+    lit->SetColor({0.8f, 0.5f, 0.3f, 1});
+    lit->SetFloat("_Glossiness", 0.6f);
+    lit->SetFloat("_Rim", 0.5f);
+    MeshRenderer* quad = Mesh("Quad", PrimitiveType::Quad, {0, 0, 0}, Own(std::move(lit)));
+    quad->GetTransform().SetEulerAngles({25, -35, 0});
+    auto build = [](bool flat) {
+        auto m = primitives::BuildQuad({3, 3});
+        if (!flat) {
+            const auto at = static_cast<uint32_t>(m->vertices.size());
+            for (const Vec3& n : {Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0, 0, -1)})
+                m->vertices.push_back({{0, 0, 0}, n, {0, 0}});
+            m->indices.insert(m->indices.end(), {at, at + 1, at + 2});
+        }
+        m->MarkChanged();
+        return std::shared_ptr<const engine::Mesh>(std::move(m));
+    };
+    std::unique_ptr<Texture2D> images[2];
+    for (bool flat : {true, false}) {
+        std::shared_ptr<const engine::Mesh> mesh = build(flat);
+        ASSERT_EQ(mesh->FlatFaces(), flat);
+        quad->SetCustomMesh(mesh);
+        Frames(1);
+        images[flat ? 0 : 1] = Screenshot();
+        ASSERT_TRUE(images[flat ? 0 : 1]);
+    }
+    int compared = 0;
+    for (float x : {-1.2f, 0.f, 1.2f}) {
+        for (float y : {-1.2f, 0.f, 1.2f}) {
+            const Vec3 world = quad->GetTransform().TransformPoint({x, y, 0});
+            const Color a = PixelAt(*images[0], cam->WorldToScreenPoint(world));
+            const Color b = PixelAt(*images[1], cam->WorldToScreenPoint(world));
+            EXPECT_TRUE(ColorNear(a, b, 2.f / 255.f)) << "at (" << x << ", " << y << ")";
+            compared += a.r > 0.05f ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(compared, 9) << "the quad covers every point compared";
 }
 
 TEST_F(PixelTest, CameraRendersIntoATemporaryTextureReadInItsAfterRenderHook) {

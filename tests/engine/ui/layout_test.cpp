@@ -10,6 +10,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FitInParent.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -107,6 +108,42 @@ TEST_F(CanvasTest, TransformScaleShrinksAboutThePivotAndCarriesToChildren) {
     ExpectRect(child->ScreenRect(), {540, 360, 200, 100});
     // The layout itself does not change with scale.
     ExpectRect(child->CanvasRect(), {440, 360, 400, 200});
+}
+
+TEST_F(CanvasTest, FitInParentShrinksAPanelAndItsBannerIntoEveryScreenShapeAndNeverGrowsIt) {
+    // The win panel's build: an 860 x 880 card in the middle of a canvas made
+    // for a 1080 x 1920 phone, a ribbon standing 100 units out above it.
+    canvas->referenceResolution = {1080, 1920};
+    canvas->matchWidthOrHeight = 0.5f;
+    RectTransform* view = Element(canvas->GetTransform(), {0, 0}, {1, 1}, {0, 0});
+    RectTransform* card = Element(view->GetTransform(), {.5f, .5f}, {.5f, .5f}, {860, 880});
+    Element(card->GetTransform(), {.5f, 1}, {.5f, 1}, {760, 150}, {0, 25});
+    auto* fit = card->GetEntity()->AddComponent<FitInParent>();
+    struct Case {
+        int width, height;
+        bool shrinks;
+    } cases[] = {
+        {540, 960, false}, {360, 800, false}, {1280, 720, true}, {1600, 720, true}, {3440, 1440, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Screen::SetSize(c.width, c.height);
+        runtime.Step(1.f / 60);
+        const float scale = card->GetTransform().LocalScale().x;
+        EXPECT_EQ(scale < 1.f, c.shrinks) << scale;
+        EXPECT_LE(scale, 1.f);
+        // Card and ribbon together stay inside the screen less the margin.
+        const float m = fit->margin * canvas->ScaleFactor();
+        const Rect cardRect = card->ScreenRect();
+        const Rect ribbon =
+            card->GetTransform().GetChild(0)->GetEntity()->GetComponent<RectTransform>()->ScreenRect();
+        EXPECT_GE(cardRect.YMin(), m - 0.5f);
+        EXPECT_LE(ribbon.YMax(), c.height - m + 0.5f);
+        EXPECT_GE(std::min(cardRect.XMin(), ribbon.XMin()), m - 0.5f);
+        EXPECT_LE(std::max(cardRect.XMax(), ribbon.XMax()), c.width - m + 0.5f);
+        if (c.shrinks) {  // just enough: the tightest side touches its margin
+            EXPECT_NEAR(ribbon.YMax(), c.height - m, 0.5f);
+        }
+    }
 }
 
 TEST_F(CanvasTest, UiOfTextAndPanelsBatchesIntoOneDraw) {

@@ -1,7 +1,10 @@
 // The user interface on screen: panels where their rect transforms put them,
-// text drawn inside its rectangle, the pressed look, and canvases drawn for
-// a camera into that camera's texture.
+// text drawn inside its rectangle, the pressed look, pictures of several
+// textures in one draw, and canvases drawn for a camera into that camera's
+// texture.
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/render_fixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -66,6 +69,43 @@ TEST_F(UiRenderTest, PanelsTextAndThePressedLookShowWhereLaidOut) {
     Frames(1);
     image = Screenshot();
     EXPECT_TRUE(ColorNear(image->GetPixel(50, 30), {button->pressedColor.r, 0, 0, 1}));
+}
+
+// One draw holds up to eight textures, and its program samples only as many
+// as the draw holds: each picture must still show its own texture, whatever
+// the count.
+TEST_F(UiRenderTest, EachPictureOfAManyTextureDrawShowsItsOwnTexture) {
+    MakeCamera();
+    for (int count : {1, 2, 3, 5, 8}) {
+        SCOPED_TRACE(::testing::Message() << count << " textures");
+        Entity* canvas = Entity::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        std::vector<std::unique_ptr<Texture2D>> textures;
+        std::vector<std::unique_ptr<Sprite>> sprites;
+        std::vector<Color> colours;
+        for (int i = 0; i < count; ++i) {
+            const Color c{(i & 1) ? 1.f : 0.2f, (i & 2) ? 1.f : 0.2f, (i & 4) ? 1.f : 0.2f, 1};
+            auto texture = std::make_unique<Texture2D>(4, 4);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    texture->SetPixel(x, y, c);
+            sprites.push_back(Sprite::Create(texture.get()));
+            textures.push_back(std::move(texture));
+            colours.push_back(c);
+            Entity* picture = Panel(canvas->GetTransform(), {2.f + 19.f * static_cast<float>(i), 40, 16, 16},
+                                    Color::White());
+            picture->GetComponent<Image>()->SetSprite(sprites.back().get());
+        }
+        Frames(1);
+        auto image = Screenshot();
+        ASSERT_TRUE(image);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(ColorNear(image->GetPixel(10 + 19 * i, 48), colours[static_cast<size_t>(i)]))
+                << "picture " << i;
+        EXPECT_EQ(pipeline->LastStats().uiDrawCalls, 1);
+        Object::Destroy(canvas);
+        runtime.FlushDestroyed();
+    }
 }
 
 TEST_F(UiRenderTest, CameraCanvasDrawsIntoItsCamerasTexture) {
