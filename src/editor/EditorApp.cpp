@@ -38,6 +38,7 @@
 #include "engine/input/Input.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
@@ -708,9 +709,11 @@ struct EditorApp::Impl {
         ImGui::SetNextWindowPos(ImVec2(x, y));
         ImGui::SetNextWindowSize(ImVec2(w, h));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        // The image covers all of the window below its title: a background
+        // under it would be filled and blended for nothing.
         ImGui::Begin("Scene", nullptr,
                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                         ImGuiWindowFlags_NoScrollbar);
+                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground);
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         const ImVec2 avail = ImGui::GetContentRegionAvail();
         viewX = origin.x;
@@ -721,8 +724,23 @@ struct EditorApp::Impl {
         gameW = std::max(1, static_cast<int>(std::lround(viewW * std::max(scale.x, 0.01f))));
         gameH = std::max(1, static_cast<int>(std::lround(viewH * std::max(scale.y, 0.01f))));
         const GLuint texture = SceneTexture();
+        // The game's image is opaque, as the game's window shows it: drawn
+        // without blending, which also spares a software GL reading back
+        // every pixel under it.
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
         ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), ImVec2(viewW, viewH),
                      ImVec2(0, 1), ImVec2(1, 0));
+        list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+        // The window's border, which goes with its background.
+        if (const float border = ImGui::GetStyle().WindowBorderSize; border > 0.f) {
+            const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+            const ImVec2 end(at.x + size.x, at.y + size.y);
+            list->PushClipRect(at, end);
+            list->AddRect(at, end, ImGui::GetColorU32(ImGuiCol_Border), ImGui::GetStyle().WindowRounding, 0,
+                          border);
+            list->PopClipRect();
+        }
         const bool hovered = ImGui::IsItemHovered();
         const engine::Vec2 screen = ToGame(mouse.x, mouse.y);
         engine::Camera* camera = engine::Camera::Main();
@@ -871,6 +889,11 @@ struct EditorApp::Impl {
             menusDrawn = drawMenus;
         }
         pipeline->RenderFrame();
+        // A software rasteriser draws what it was handed only once it is
+        // flushed: handing it the scene now lets its threads draw it while
+        // this thread lays out the panels.
+        if (engine::gl::Device::IsSoftware())
+            glFlush();
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -899,6 +922,8 @@ struct EditorApp::Impl {
         window.SetPointerCaptured(!session.Playing() || io.WantCaptureMouse);
         window.SetKeyboardCaptured(!session.Playing() || io.WantCaptureKeyboard);
         const bool shoot = !screenshotDone && frame == screenshotFrame;
+        // The panels cover the whole window and the scene panel shows the
+        // game's image: the window is not given the image to draw first.
         window.SetOverlayDraw([this, shoot] {
             glClearColor(0.1f, 0.1f, 0.11f, 1);
             glClear(GL_COLOR_BUFFER_BIT);
@@ -906,7 +931,7 @@ struct EditorApp::Impl {
             if (shoot)
                 WriteScreenshot();
         });
-        window.Present(pipeline->ScreenImage());
+        window.Present();
     }
 };
 
