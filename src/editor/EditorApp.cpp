@@ -161,6 +161,11 @@ struct EditorApp::Impl {
     bool screenshotDone = true;
     int64_t frame = 0;
     double fps = 0, lastFrame = -1;
+    // Point sampling (see PointSampling), made on first use: the font
+    // texture's filter as last set, and a sampler for the scene image.
+    ImTextureID fontTexture = nullptr;
+    bool fontPointSampled = false;
+    GLuint imageSampler = 0;
 
     Impl(engine::app::Host& h, engine::app::Window& w)
         : host(h), window(w), library(h.Content()), session(h.Content(), h.GetRuntime().Scenes()) {}
@@ -685,6 +690,37 @@ struct EditorApp::Impl {
         ImGui::End();
     }
 
+    // The panels draw at whole pixels, each thing at its own size: the
+    // default font is a bitmap font placed on whole pixels, and the scene
+    // image is shown one texel to a pixel. Every pixel then reads one texel
+    // at its centre, so point sampling draws the same pixels as filtering,
+    // and a software GL takes one texel for each instead of four. Where the
+    // window has more pixels than points, text is magnified and keeps its
+    // filter.
+    void PointSampling() {
+        const ImGuiIO& io = ImGui::GetIO();
+        const bool point = io.DisplayFramebufferScale.x == 1.f && io.DisplayFramebufferScale.y == 1.f;
+        const ImTextureID font = io.Fonts->TexID;
+        if (font && (font != fontTexture || point != fontPointSampled)) {
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(font)));
+            const GLint filter = point ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+            fontTexture = font;
+            fontPointSampled = point;
+        }
+        if (!imageSampler) {
+            glGenSamplers(1, &imageSampler);
+            glSamplerParameteri(imageSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glSamplerParameteri(imageSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glSamplerParameteri(imageSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glSamplerParameteri(imageSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+    }
+
     GLuint SceneTexture() {
         engine::RenderTexture& image = pipeline->ScreenImage();
         if (!image.BindColorTexture(0))
@@ -726,11 +762,18 @@ struct EditorApp::Impl {
         const GLuint texture = SceneTexture();
         // The game's image is opaque, as the game's window shows it: drawn
         // without blending, which also spares a software GL reading back
-        // every pixel under it.
+        // every pixel under it, and point sampled (see PointSampling). The
+        // panels' own state comes back after it.
         ImDrawList* list = ImGui::GetWindowDrawList();
-        list->AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
+        list->AddCallback(
+            [](const ImDrawList*, const ImDrawCmd* command) {
+                glDisable(GL_BLEND);
+                glBindSampler(0, static_cast<GLuint>(reinterpret_cast<intptr_t>(command->UserCallbackData)));
+            },
+            reinterpret_cast<void*>(static_cast<intptr_t>(imageSampler)));
         ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), ImVec2(viewW, viewH),
                      ImVec2(0, 1), ImVec2(1, 0));
+        list->AddCallback([](const ImDrawList*, const ImDrawCmd*) { glBindSampler(0, 0); }, nullptr);
         list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
         // The window's border, which goes with its background.
         if (const float border = ImGui::GetStyle().WindowBorderSize; border > 0.f) {
@@ -895,12 +938,13 @@ struct EditorApp::Impl {
         if (engine::gl::Device::IsSoftware())
             glFlush();
 
-        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplOpenGL3_NewFrame();  // makes the font texture on its first call
         ImGui_ImplSDL2_NewFrame();
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = mouse;
         io.MouseDown[0] = mouseDown || mousePressed;  // a click within one frame still shows
         mousePressed = false;
+        PointSampling();
         ImGui::NewFrame();
         // While a press or an active field lasts, its edits are one step.
         if ((io.MouseDown[0] || ImGui::IsAnyItemActive()) && !session.InGesture())
@@ -955,6 +999,8 @@ EditorApp::EditorApp(engine::app::Host& host, engine::app::Window& window, const
 EditorApp::~EditorApp() {
     impl_->window.SetEventFilter({});
     impl_->window.SetOverlayDraw({});
+    if (impl_->imageSampler)
+        glDeleteSamplers(1, &impl_->imageSampler);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(impl_->imgui);
