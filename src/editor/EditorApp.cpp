@@ -166,6 +166,8 @@ struct EditorApp::Impl {
     ImTextureID fontTexture = nullptr;
     bool fontPointSampled = false;
     GLuint imageSampler = 0;
+    // What the window is cleared to under the panels.
+    ImVec4 clearColor{0.1f, 0.1f, 0.11f, 1};
 
     Impl(engine::app::Host& h, engine::app::Window& w)
         : host(h), window(w), library(h.Content()), session(h.Content(), h.GetRuntime().Scenes()) {}
@@ -969,7 +971,7 @@ struct EditorApp::Impl {
         // The panels cover the whole window and the scene panel shows the
         // game's image: the window is not given the image to draw first.
         window.SetOverlayDraw([this, shoot] {
-            glClearColor(0.1f, 0.1f, 0.11f, 1);
+            glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             if (shoot)
@@ -990,7 +992,18 @@ EditorApp::EditorApp(engine::app::Host& host, engine::app::Window& window, const
     impl_->imgui = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // the layout is fixed; nothing to remember
     ImGui::StyleColorsDark();
-    ImGui::GetStyle().WindowRounding = 0;
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 0;
+    // The panels tile the window, so their background is the window's own
+    // clear, in the colour their blended fill made over it, rather than a
+    // fill blended over every pixel of the window. Panels have no fill of
+    // their own, then: they must never overlap (popups keep theirs).
+    ImVec4& panel = style.Colors[ImGuiCol_WindowBg];
+    const ImVec4 under = impl_->clearColor;
+    impl_->clearColor =
+        ImVec4(panel.x * panel.w + under.x * (1 - panel.w), panel.y * panel.w + under.y * (1 - panel.w),
+               panel.z * panel.w + under.z * (1 - panel.w), 1);
+    panel.w = 0;
     ImGui_ImplSDL2_InitForOpenGL(window.Handle(), SDL_GL_GetCurrentContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
     window.SetEventFilter([impl = impl_.get()](const SDL_Event& event) { return impl->OnEvent(event); });
