@@ -298,4 +298,12 @@ void Window::Present(RenderTexture& image) {
     SDL_GL_SwapWindow(window_);
 }
 
+void Window::Present() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth_, drawableHeight_);
+    if (overlayDraw_)
+        overlayDraw_();
+    SDL_GL_SwapWindow(window_);
+}
+
 }  // namespace engine::app

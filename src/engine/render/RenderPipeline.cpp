@@ -144,6 +144,13 @@ struct RenderPipeline::Impl {
     Vec4 maskRect{0, 0, 1, 1};
     float maskDepthBase = 0;
     bool maskReady = false;
+    // The casters the mask texture holds: the same casters draw the same
+    // mask, so a frame whose casters have not moved keeps the texture as it
+    // is (an editor's still scene, a game between moves).
+    std::vector<Vec4> drawnA, drawnB;
+    Vec4 drawnRect{0.f};
+    float drawnSoftness = -1.f;
+    bool maskDrawn = false;
     Vec3 lightDir{0, -1, 0};
     Vec3 lightColor{1, 1, 1};
     float blobSoftness = 1.f;
@@ -257,6 +264,12 @@ struct RenderPipeline::Impl {
         maskReady = false;
         if (blobA.empty())
             return;
+        if (maskDrawn && blobA == drawnA && blobB == drawnB && maskRect == drawnRect &&
+            blobSoftness == drawnSoftness) {
+            maskReady = true;
+            return;
+        }
+        maskDrawn = false;
         if (!maskTexture.Live()) {
             GLuint tex = 0, fbo = 0;
             glGenTextures(1, &tex);
@@ -307,6 +320,11 @@ struct RenderPipeline::Impl {
         glDisable(GL_BLEND);
         ++stats->drawCalls;
         maskReady = true;
+        drawnA = blobA;
+        drawnB = blobB;
+        drawnRect = maskRect;
+        drawnSoftness = blobSoftness;
+        maskDrawn = true;
     }
 
     void EnsureBuffers() {
