@@ -3,12 +3,15 @@
 // Baseline: reading and parsing the same file, which every first load pays,
 // through the content reader and through the JSON library's own parser; and
 // the reader's tokenizer alone, without building a document, which bounds
-// what the reader can gain (the rest is the document itself).
+// what the reader can gain (the rest is the document itself). The loader
+// reads its own compact document; the library's document is what the
+// editor hands it, converted first (BM_BuildFromLibraryDocument).
 // Target: the first load of the scene in a run (BM_FirstSceneLoad: read,
 // parse, build) under 3 ms. Between loads a frame runs untimed, as in a game,
 // so the runtime's queues stay the size of one scene.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -119,6 +122,13 @@ const std::filesystem::path& ContentRoot() {
     return root;
 }
 
+// Heap bytes in use (small chunks and mapped ones), to report what a parsed
+// document keeps (glibc).
+double HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
 struct Session {
     engine::EngineContext engine_;
     engine::Runtime& runtime = engine_.GetRuntime();
@@ -136,18 +146,23 @@ std::string SceneText() {
 
 // Reading and parsing the file as every first load does.
 void BM_ParseSceneJson(benchmark::State& state) {
+    double kept = 0;
     for (auto _ : state) {
-        engine::Result<json> document = engine::content::ReadContentJson(ContentRoot(), "scenes/big.json");
+        const double before = HeapInUse();
+        engine::Result<engine::reflect::JsonDocument> document =
+            engine::content::ReadContentDocument(ContentRoot(), "scenes/big.json");
         if (!document) {
             state.SkipWithError(document.error().c_str());
             break;
         }
-        benchmark::DoNotOptimize(*document);
+        benchmark::DoNotOptimize(document->Root());
         // A load keeps its document; freeing it is not part of the parse.
         state.PauseTiming();
-        document = json();
+        kept = HeapInUse() - before;
+        document = engine::reflect::JsonDocument();
         state.ResumeTiming();
     }
+    state.counters["kept_KiB"] = kept / 1024;
     state.SetLabel(std::to_string(std::filesystem::file_size(ContentRoot() / "scenes" / "big.json") / 1024) +
                    " KiB");
 }
@@ -156,16 +171,20 @@ BENCHMARK(BM_ParseSceneJson)->Unit(benchmark::kMillisecond);
 // Baseline: the same file read and parsed by the JSON library's own parser.
 void BM_ParseSceneJsonLibraryParser(benchmark::State& state) {
     const auto path = ContentRoot() / "scenes" / "big.json";
+    double kept = 0;
     for (auto _ : state) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
+        const double before = HeapInUse();
         json document = json::parse(text.str());
         benchmark::DoNotOptimize(document);
         state.PauseTiming();
+        kept = HeapInUse() - before;
         document = json();
         state.ResumeTiming();
     }
+    state.counters["kept_KiB"] = kept / 1024;
 }
 BENCHMARK(BM_ParseSceneJsonLibraryParser)->Unit(benchmark::kMillisecond);
 
@@ -245,13 +264,18 @@ BENCHMARK(BM_FirstSceneLoad)->Unit(benchmark::kMillisecond);
 // fields, references and creation hooks.
 void BM_BuildFromParsedJson(benchmark::State& state) {
     Session session;
-    const json document = json::parse(SceneText());
+    const engine::Result<engine::reflect::JsonDocument> document =
+        engine::content::ParseContentDocument(SceneText(), "scenes/big.json");
+    if (!document) {
+        state.SkipWithError(document.error().c_str());
+        return;
+    }
     for (auto _ : state) {
         engine::Scene scene("big", "scenes/big.json", 0);
         engine::Status loaded;
         {
             engine::Runtime::ActivationBatch batch(session.runtime);
-            loaded = session.library.LoadSceneFromJson(document, "scenes/big.json", scene);
+            loaded = session.library.LoadSceneFromDocument(document->Root(), "scenes/big.json", scene);
         }
         if (!loaded) {
             state.SkipWithError(loaded.error().c_str());
@@ -266,6 +290,30 @@ void BM_BuildFromParsedJson(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildFromParsedJson)->Unit(benchmark::kMillisecond);
+
+// The same from the JSON library's document, as the editor's undo steps
+// load a scene: converted to the loader's document, then built.
+void BM_BuildFromLibraryDocument(benchmark::State& state) {
+    Session session;
+    const json document = json::parse(SceneText());
+    for (auto _ : state) {
+        engine::Scene scene("big", "scenes/big.json", 0);
+        engine::Status loaded;
+        {
+            engine::Runtime::ActivationBatch batch(session.runtime);
+            loaded = session.library.LoadSceneFromJson(document, "scenes/big.json", scene);
+        }
+        if (!loaded) {
+            state.SkipWithError(loaded.error().c_str());
+            break;
+        }
+        state.PauseTiming();
+        scene.DestroyAll();
+        session.runtime.Step(1.0 / 60);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildFromLibraryDocument)->Unit(benchmark::kMillisecond);
 
 // What a game frame pays: the scene manager's load, which also destroys the
 // previous copy of the scene.

@@ -38,6 +38,7 @@
 #include "engine/input/Input.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
@@ -160,6 +161,13 @@ struct EditorApp::Impl {
     bool screenshotDone = true;
     int64_t frame = 0;
     double fps = 0, lastFrame = -1;
+    // Point sampling (see PointSampling), made on first use: the font
+    // texture's filter as last set, and a sampler for the scene image.
+    ImTextureID fontTexture = nullptr;
+    bool fontPointSampled = false;
+    GLuint imageSampler = 0;
+    // What the window is cleared to under the panels.
+    ImVec4 clearColor{0.1f, 0.1f, 0.11f, 1};
 
     Impl(engine::app::Host& h, engine::app::Window& w)
         : host(h), window(w), library(h.Content()), session(h.Content(), h.GetRuntime().Scenes()) {}
@@ -684,6 +692,37 @@ struct EditorApp::Impl {
         ImGui::End();
     }
 
+    // The panels draw at whole pixels, each thing at its own size: the
+    // default font is a bitmap font placed on whole pixels, and the scene
+    // image is shown one texel to a pixel. Every pixel then reads one texel
+    // at its centre, so point sampling draws the same pixels as filtering,
+    // and a software GL takes one texel for each instead of four. Where the
+    // window has more pixels than points, text is magnified and keeps its
+    // filter.
+    void PointSampling() {
+        const ImGuiIO& io = ImGui::GetIO();
+        const bool point = io.DisplayFramebufferScale.x == 1.f && io.DisplayFramebufferScale.y == 1.f;
+        const ImTextureID font = io.Fonts->TexID;
+        if (font && (font != fontTexture || point != fontPointSampled)) {
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(font)));
+            const GLint filter = point ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+            fontTexture = font;
+            fontPointSampled = point;
+        }
+        if (!imageSampler) {
+            glGenSamplers(1, &imageSampler);
+            glSamplerParameteri(imageSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glSamplerParameteri(imageSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glSamplerParameteri(imageSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glSamplerParameteri(imageSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+    }
+
     GLuint SceneTexture() {
         engine::RenderTexture& image = pipeline->ScreenImage();
         if (!image.BindColorTexture(0))
@@ -708,9 +747,11 @@ struct EditorApp::Impl {
         ImGui::SetNextWindowPos(ImVec2(x, y));
         ImGui::SetNextWindowSize(ImVec2(w, h));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        // The image covers all of the window below its title: a background
+        // under it would be filled and blended for nothing.
         ImGui::Begin("Scene", nullptr,
                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                         ImGuiWindowFlags_NoScrollbar);
+                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground);
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         const ImVec2 avail = ImGui::GetContentRegionAvail();
         viewX = origin.x;
@@ -721,8 +762,30 @@ struct EditorApp::Impl {
         gameW = std::max(1, static_cast<int>(std::lround(viewW * std::max(scale.x, 0.01f))));
         gameH = std::max(1, static_cast<int>(std::lround(viewH * std::max(scale.y, 0.01f))));
         const GLuint texture = SceneTexture();
+        // The game's image is opaque, as the game's window shows it: drawn
+        // without blending, which also spares a software GL reading back
+        // every pixel under it, and point sampled (see PointSampling). The
+        // panels' own state comes back after it.
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddCallback(
+            [](const ImDrawList*, const ImDrawCmd* command) {
+                glDisable(GL_BLEND);
+                glBindSampler(0, static_cast<GLuint>(reinterpret_cast<intptr_t>(command->UserCallbackData)));
+            },
+            reinterpret_cast<void*>(static_cast<intptr_t>(imageSampler)));
         ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), ImVec2(viewW, viewH),
                      ImVec2(0, 1), ImVec2(1, 0));
+        list->AddCallback([](const ImDrawList*, const ImDrawCmd*) { glBindSampler(0, 0); }, nullptr);
+        list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+        // The window's border, which goes with its background.
+        if (const float border = ImGui::GetStyle().WindowBorderSize; border > 0.f) {
+            const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+            const ImVec2 end(at.x + size.x, at.y + size.y);
+            list->PushClipRect(at, end);
+            list->AddRect(at, end, ImGui::GetColorU32(ImGuiCol_Border), ImGui::GetStyle().WindowRounding, 0,
+                          border);
+            list->PopClipRect();
+        }
         const bool hovered = ImGui::IsItemHovered();
         const engine::Vec2 screen = ToGame(mouse.x, mouse.y);
         engine::Camera* camera = engine::Camera::Main();
@@ -871,13 +934,19 @@ struct EditorApp::Impl {
             menusDrawn = drawMenus;
         }
         pipeline->RenderFrame();
+        // A software rasteriser draws what it was handed only once it is
+        // flushed: handing it the scene now lets its threads draw it while
+        // this thread lays out the panels.
+        if (engine::gl::Device::IsSoftware())
+            glFlush();
 
-        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplOpenGL3_NewFrame();  // makes the font texture on its first call
         ImGui_ImplSDL2_NewFrame();
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = mouse;
         io.MouseDown[0] = mouseDown || mousePressed;  // a click within one frame still shows
         mousePressed = false;
+        PointSampling();
         ImGui::NewFrame();
         // While a press or an active field lasts, its edits are one step.
         if ((io.MouseDown[0] || ImGui::IsAnyItemActive()) && !session.InGesture())
@@ -899,14 +968,16 @@ struct EditorApp::Impl {
         window.SetPointerCaptured(!session.Playing() || io.WantCaptureMouse);
         window.SetKeyboardCaptured(!session.Playing() || io.WantCaptureKeyboard);
         const bool shoot = !screenshotDone && frame == screenshotFrame;
+        // The panels cover the whole window and the scene panel shows the
+        // game's image: the window is not given the image to draw first.
         window.SetOverlayDraw([this, shoot] {
-            glClearColor(0.1f, 0.1f, 0.11f, 1);
+            glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             if (shoot)
                 WriteScreenshot();
         });
-        window.Present(pipeline->ScreenImage());
+        window.Present();
     }
 };
 
@@ -921,7 +992,18 @@ EditorApp::EditorApp(engine::app::Host& host, engine::app::Window& window, const
     impl_->imgui = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // the layout is fixed; nothing to remember
     ImGui::StyleColorsDark();
-    ImGui::GetStyle().WindowRounding = 0;
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 0;
+    // The panels tile the window, so their background is the window's own
+    // clear, in the colour their blended fill made over it, rather than a
+    // fill blended over every pixel of the window. Panels have no fill of
+    // their own, then: they must never overlap (popups keep theirs).
+    ImVec4& panel = style.Colors[ImGuiCol_WindowBg];
+    const ImVec4 under = impl_->clearColor;
+    impl_->clearColor =
+        ImVec4(panel.x * panel.w + under.x * (1 - panel.w), panel.y * panel.w + under.y * (1 - panel.w),
+               panel.z * panel.w + under.z * (1 - panel.w), 1);
+    panel.w = 0;
     ImGui_ImplSDL2_InitForOpenGL(window.Handle(), SDL_GL_GetCurrentContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
     window.SetEventFilter([impl = impl_.get()](const SDL_Event& event) { return impl->OnEvent(event); });
@@ -930,6 +1012,8 @@ EditorApp::EditorApp(engine::app::Host& host, engine::app::Window& window, const
 EditorApp::~EditorApp() {
     impl_->window.SetEventFilter({});
     impl_->window.SetOverlayDraw({});
+    if (impl_->imageSampler)
+        glDeleteSamplers(1, &impl_->imageSampler);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(impl_->imgui);

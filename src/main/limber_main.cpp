@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
         ->needs(screenshot);
     std::string size;
     cli.add_option("--size", size,
-                   "Window (or headless screen) size in points, e.g. 360x800 (default 540x960)")
+                   "Window (or headless screen) size in points, e.g. 360x800 (default 540x960; a headless "
+                   "run without a screenshot computes its screen at 1280x720)")
         ->check(kSize);
     cli.add_flag("--editor", options.editor, "Open the level editor");
     bool resave = false;

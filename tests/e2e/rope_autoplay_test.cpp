@@ -6,6 +6,7 @@
 // so a pull that flings the figure fails the run in the frame it happens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,8 @@
 #include "monetization/AdsSystem.h"
 #include "pose_v1/BodyPart.h"
 #include "rope_v2/AttachesMovement.h"
+#include "rope_v2/HintsUV.h"
+#include "rope_v2/Point.h"
 #include "rope_v2/PointsPositions.h"
 #include "rope_v2/RopeAttach.h"
 #include "rope_v2/SaveAndReadManager.h"
@@ -78,6 +81,36 @@ class LimbWatch {
     int checkedFrames_ = 0;
 };
 
+// Offers of a hint in the active scene: the frames in which the hint view
+// comes up while a circle of an unplaced limb is hidden (a hint that would
+// show something).
+class HintWatch {
+  public:
+    void Check(engine::Runtime& runtime) {
+        engine::Scene* scene = runtime.Scenes().ActiveScene();
+        const auto* view = scene ? static_cast<const rope_v2::HintsUV*>(
+                                       scene->FindActive(engine::Entity::IsA<rope_v2::HintsUV>()))
+                                 : nullptr;
+        const bool up = view && view->view && view->view->ActiveInHierarchy();
+        if (up && !wasUp_ && HiddenCircle(*scene))
+            ++offers_;
+        wasUp_ = up;
+    }
+    int Offers() const { return offers_; }
+
+  private:
+    static bool HiddenCircle(const engine::Scene& scene) {
+        std::vector<engine::Component*> points;
+        scene.CollectActive(engine::Entity::IsA<rope_v2::Point>(), points);
+        return std::any_of(points.begin(), points.end(), [](const engine::Component* c) {
+            const auto* p = static_cast<const rope_v2::Point*>(c);
+            return p->GetAlpha() == 0 && !p->placed;
+        });
+    }
+    bool wasUp_ = false;
+    int offers_ = 0;
+};
+
 class RopeAutoplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -100,7 +133,10 @@ class RopeAutoplayTest : public ::testing::Test {
         Host host(options);
         if (!host.Init())
             return host.Run();
-        host.AddLoopHook({}, [this, &host] { watch_.Check(host.GetRuntime(), ++frames_); });
+        host.AddLoopHook({}, [this, &host] {
+            watch_.Check(host.GetRuntime(), ++frames_);
+            hints_.Check(host.GetRuntime());
+        });
         RunSummary summary = host.Run();
         for (const engine::sdk::JournalEntry& e : engine::sdk::Sdks::Current().journal.Of("publisher")) {
             if (e.call == "Rewarded.Show" && e.args.contains("request") &&
@@ -132,6 +168,7 @@ class RopeAutoplayTest : public ::testing::Test {
     TempDir data_;
     std::shared_ptr<engine::MemorySink> log_ = std::make_shared<engine::MemorySink>();
     LimbWatch watch_;
+    HintWatch hints_;
     int64_t frames_ = 0;
     int hintAdverts_ = 0;
 };
@@ -193,10 +230,15 @@ TEST_F(RopeAutoplayTest, EveryRecordedTargetIsWithinItsRopesReach) {
                                      << " targets out of reach, e.g. " << unreachable.front();
 }
 
-TEST_F(RopeAutoplayTest, FinishesEverySecondVersionLevelWithAHintAndNoLimbFlung) {
+// Every level won whatever the seed: the seed draws the planner's misses,
+// its order among free limbs and the poses it plays badly until a hint, and
+// the level's hidden circles, so each seed plays the levels differently.
+class RopeAutoplaySeedTest : public RopeAutoplayTest, public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(RopeAutoplaySeedTest, FinishesEverySecondVersionLevelWithNoLimbFlung) {
     const std::vector<std::string> levels = SecondSequence();
     ASSERT_GE(levels.size(), 1u);
-    const RunSummary summary = Play(1);
+    const RunSummary summary = Play(GetParam());
     EXPECT_TRUE(summary.ok) << summary.error;
 
     const std::vector<std::string> won = Lines("level ");
@@ -205,13 +247,23 @@ TEST_F(RopeAutoplayTest, FinishesEverySecondVersionLevelWithAHintAndNoLimbFlung)
         EXPECT_EQ(won[i].rfind(fmt::format("level {}: won, ", i + 1), 0), 0u) << won[i];
     EXPECT_EQ(Lines("autoplay: "), std::vector<std::string>{fmt::format("autoplay: {} of {} levels finished",
                                                                         levels.size(), levels.size())});
-    EXPECT_GE(hintAdverts_, 1) << "no hint was paid with the rewarded advert";
+    // A hint offered while a circle is hidden is taken, paid for with the
+    // rewarded advert (a seed on which no pose went badly enough is offered
+    // none).
+    if (hints_.Offers() > 0) {
+        EXPECT_GE(hintAdverts_, 1) << hints_.Offers() << " hints offered, none paid for";
+    }
 
     EXPECT_GE(watch_.LimbsSeen(), 4 * static_cast<int>(levels.size()));
     EXPECT_GT(watch_.CheckedFrames(), 0);
     EXPECT_TRUE(watch_.Faults().empty()) << watch_.Faults().front();
     EXPECT_EQ(log_->Count(engine::LogLevel::Error, ""), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RopeAutoplaySeedTest, ::testing::Values(1, 2, 3, 7, 42, 4242, 99991),
+                         [](const ::testing::TestParamInfo<uint64_t>& seed) {
+                             return "Seed" + std::to_string(seed.param);
+                         });
 
 // The composed sample level with a hint view and a hint handler as the only
 // level of the second sequence, its pose recorded here: where the limbs hang

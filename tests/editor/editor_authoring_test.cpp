@@ -28,6 +28,8 @@
 #include "engine/input/Input.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
 #include "engine/rope/Rope.h"
 #include "pose_v1/SavableManager.h"
 #include "rope_v2/SaveAndReadManager.h"
@@ -286,6 +288,53 @@ TEST_F(EditorAuthoringTest, SecondVersionPullingARopeMovesTheLimbAndRecordsOnlyT
             EXPECT_NEAR(p["pointPosition"][axis].get<float>(), local[axis], 1e-3f);
     }
     EXPECT_TRUE(found);
+}
+
+// The scene view shows the game's image as the game's window would: every
+// pixel of the view is the image's pixel at that place, neither blended
+// with the panel under it, nor scaled, shifted or flipped. Playing, where
+// the view carries no hint of the editor's over the image.
+TEST_F(EditorAuthoringTest, TheSceneViewShowsTheGamesImagePixelForPixel) {
+    ASSERT_NO_FATAL_FAILURE(Open("scenes/pose_level_02.json"));
+    {
+        engine::EngineContext::Use use(host_->Engine());
+        app_->Session().Play();
+    }
+    Frames(2);
+    const fs::path shot = dir_.Path() / "editor.png";
+    app_->RequestScreenshot(shot, 6);  // the next frame: three in Open, two more
+    Frames(1);
+    ASSERT_TRUE(app_->ScreenshotDone());
+    engine::EngineContext::Use use(host_->Engine());
+    const std::unique_ptr<engine::Texture2D> game = engine::ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_NE(game, nullptr);
+    auto loaded = engine::Texture2D::LoadFile(shot);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const engine::Texture2D& windowImage = **loaded;
+    float x = 0, y = 0, w = 0, h = 0;
+    app_->SceneViewRect(x, y, w, h);
+    ASSERT_EQ(game->Width(), static_cast<int>(w));
+    ASSERT_EQ(game->Height(), static_cast<int>(h));
+    const int left = static_cast<int>(x), top = static_cast<int>(y);
+    int differing = 0;
+    std::string first;
+    // The outermost pixels lie under the panel's one-pixel border.
+    for (int row = 1; row + 1 < game->Height(); ++row) {
+        // Both images count rows from the bottom; the view's top is `top`
+        // rows down from the window's.
+        const int windowRow = windowImage.Height() - 1 - (top + game->Height() - 1 - row);
+        for (int column = 1; column + 1 < game->Width(); ++column) {
+            const size_t g = (static_cast<size_t>(row) * game->Width() + column) * 4;
+            const size_t v = (static_cast<size_t>(windowRow) * windowImage.Width() + left + column) * 4;
+            const auto& a = game->Pixels();
+            const auto& b = windowImage.Pixels();
+            if (a[g] != b[v] || a[g + 1] != b[v + 1] || a[g + 2] != b[v + 2]) {
+                if (differing++ == 0)
+                    first = "first at (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << first;
 }
 
 TEST_F(EditorAuthoringTest, WhilePlayingPressesOnTheViewReachTheGameInItsScreenPixels) {

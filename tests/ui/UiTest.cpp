@@ -19,8 +19,9 @@ class OneObjectContext : public engine::reflect::LoadContext {
     }
     void PushPath(const std::string&) override {}
     void PopPath() override {}
-    bool ResolveObject(const nlohmann::json& value, const std::function<bool(const engine::Object&)>& isA,
-                       const std::string& typeName, engine::Object*& out) override {
+    bool ResolveObject(const engine::reflect::JsonValue& value,
+                       const std::function<bool(const engine::Object&)>& isA, const std::string& typeName,
+                       engine::Object*& out) override {
         out = nullptr;
         if (value.is_null())
             return true;
@@ -49,7 +50,8 @@ void SetField(engine::Object& target, const std::string& field, const engine::re
                 continue;
             found = true;
             OneObjectContext ctx(object);
-            EXPECT_TRUE(f.read(level.cast(&target), value, ctx)) << field << ": " << ctx.error;
+            const auto document = engine::reflect::JsonDocument::FromJson(value);
+            EXPECT_TRUE(f.read(level.cast(&target), document.Root(), ctx)) << field << ": " << ctx.error;
         }
     });
     EXPECT_TRUE(found) << info->name << " has no field " << field;

@@ -212,7 +212,8 @@ const std::vector<std::pair<std::string, int>>* EnumNames<anim::WrapMode>::Get()
     return &names;
 }
 
-bool Codec<anim::ObjectNameField, void>::Read(const Json& j, anim::ObjectNameField& v, LoadContext& ctx) {
+bool Codec<anim::ObjectNameField, void>::Read(const JsonValue& j, anim::ObjectNameField& v,
+                                              LoadContext& ctx) {
     if (!j.is_string())
         return ctx.Fail("a string");
     v.owner->SetName(j.get<std::string>());
@@ -225,14 +226,14 @@ Json Codec<anim::ObjectNameField, void>::Write(const anim::ObjectNameField& v, S
 
 namespace {
 
-bool ReadKeys(const Json& j, anim::AnimationCurve& out, LoadContext& ctx) {
+bool ReadKeys(const JsonValue& j, anim::AnimationCurve& out, LoadContext& ctx) {
     if (!j.is_array() || j.empty())
         return ctx.Fail("a non-empty array of keys [time, value]");
     std::vector<anim::Keyframe> keys;
     keys.reserve(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
         PathScope at(ctx, "[" + std::to_string(i) + "]");
-        const Json& key = j[i];
+        const JsonValue& key = j[i];
         if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !key[1].is_number())
             return ctx.Fail("a key [time, value] of two numbers");
         const anim::Keyframe k{key[0].get<float>(), key[1].get<float>()};
@@ -246,12 +247,12 @@ bool ReadKeys(const Json& j, anim::AnimationCurve& out, LoadContext& ctx) {
     return true;
 }
 
-bool ReadCurve(const Json& j, anim::ClipCurve& out, LoadContext& ctx) {
+bool ReadCurve(const JsonValue& j, anim::ClipCurve& out, LoadContext& ctx) {
     if (!j.is_object())
         return ctx.Fail("a curve {\"path\": ..., \"property\": ..., \"keys\": [[time, value], ...]}");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "path" && it.key() != "property" && it.key() != "keys") {
-            PathScope at(ctx, it.key());
+    for (const auto& [key, value] : j.members()) {
+        if (key != "path" && key != "property" && key != "keys") {
+            PathScope at(ctx, std::string(key));
             return ctx.Fail("a key of a curve (path, property, keys)");
         }
     }
@@ -284,7 +285,7 @@ bool ReadCurve(const Json& j, anim::ClipCurve& out, LoadContext& ctx) {
 
 }  // namespace
 
-bool Codec<std::vector<anim::ClipCurve>, void>::Read(const Json& j, std::vector<anim::ClipCurve>& v,
+bool Codec<std::vector<anim::ClipCurve>, void>::Read(const JsonValue& j, std::vector<anim::ClipCurve>& v,
                                                      LoadContext& ctx) {
     if (!j.is_array())
         return ctx.Fail("an array of curves");

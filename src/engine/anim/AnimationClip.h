@@ -153,7 +153,7 @@ struct EnumNames<anim::WrapMode> {
 template <>
 struct Codec<anim::ObjectNameField, void> {
     static constexpr FieldKind kind = FieldKind::String;
-    static bool Read(const Json& j, anim::ObjectNameField& v, LoadContext& ctx);
+    static bool Read(const JsonValue& j, anim::ObjectNameField& v, LoadContext& ctx);
     static Json Write(const anim::ObjectNameField& v, SaveContext& ctx);
 };
 
@@ -162,7 +162,7 @@ struct Codec<anim::ObjectNameField, void> {
 template <>
 struct Codec<std::vector<anim::ClipCurve>, void> {
     static constexpr FieldKind kind = FieldKind::Custom;
-    static bool Read(const Json& j, std::vector<anim::ClipCurve>& v, LoadContext& ctx);
+    static bool Read(const JsonValue& j, std::vector<anim::ClipCurve>& v, LoadContext& ctx);
     static Json Write(const std::vector<anim::ClipCurve>& v, SaveContext& ctx);
 };
 

@@ -63,7 +63,7 @@ void AnimatorController::AddState(AnimatorState state) {
 
 namespace engine::reflect {
 
-bool Codec<anim::AnimatorState, void>::Read(const Json& j, anim::AnimatorState& v, LoadContext& ctx) {
+bool Codec<anim::AnimatorState, void>::Read(const JsonValue& j, anim::AnimatorState& v, LoadContext& ctx) {
     const ClassInfo* info = StructInfo(typeid(anim::AnimatorState));
     if (!info)
         return ctx.Fail("a registered struct type AnimatorState");

@@ -76,7 +76,7 @@ namespace engine::reflect {
 template <>
 struct Codec<anim::AnimatorState, void> {
     static constexpr FieldKind kind = FieldKind::Struct;
-    static bool Read(const Json& j, anim::AnimatorState& v, LoadContext& ctx);
+    static bool Read(const JsonValue& j, anim::AnimatorState& v, LoadContext& ctx);
     static Json Write(const anim::AnimatorState& v, SaveContext& ctx);
 };
 

@@ -324,4 +324,12 @@ void Window::ShowDrawn() {
     SDL_GL_SwapWindow(window_);
 }
 
+void Window::Present() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth_, drawableHeight_);
+    if (overlayDraw_)
+        overlayDraw_();
+    SDL_GL_SwapWindow(window_);
+}
+
 }  // namespace engine::app

@@ -23,7 +23,7 @@
 // reaches it, so nothing stays held for the game behind the overlay. Close
 // requests and size changes are handled whatever the filter says. Drawing:
 // Present calls the overlay draw after the game's image is in the window and
-// before the swap.
+// before the swap; an overlay that shows the image itself presents without it.
 //
 // One window at a time; main thread only.
 #include <functional>
@@ -96,9 +96,13 @@ class Window {
     // Whether the window's framebuffer has what a screen image drawn into it
     // needs: an alpha channel and 24 depth bits.
     bool HoldsScreenImage() const { return holdsScreenImage_; }
-    // Called by each Present that shows an image, after the image is drawn
-    // and before the swap, with the window's default framebuffer bound for
-    // drawing and the viewport over the whole drawable. Empty: none.
+    // Runs the overlay draw alone and swaps: for an overlay that covers the
+    // whole window and shows the game's image itself (the editor's scene
+    // panel). The window holds nothing defined before the overlay draws.
+    void Present();
+    // Called by each Present, after the image (if any) is drawn and before
+    // the swap, with the window's default framebuffer bound for drawing and
+    // the viewport over the whole drawable. Empty: none.
     void SetOverlayDraw(std::function<void()> draw) { overlayDraw_ = std::move(draw); }
     // Waits for the display's refresh at each swap (when the driver can).
     void SetVsync(bool on);

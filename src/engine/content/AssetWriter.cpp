@@ -140,7 +140,7 @@ AssetWriter::AssetWriter(ContentLibrary& library) : library_(library) {}
 
 Result<json> AssetWriter::Document(const DataAsset& asset) {
     if (const auto* tmpl = dynamic_cast<const EntityTemplate*>(&asset))
-        return tmpl->Document();
+        return reflect::ToJson(tmpl->Document());
     const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().ClassOf(asset);
     if (!info || info->isComponent)
         return MakeError("{}: expected a data asset of a registered class, got a {}", asset.Path(),

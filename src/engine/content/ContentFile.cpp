@@ -7,9 +7,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -154,26 +157,31 @@ bool ToNumber(std::string_view t, Emit&& emit) {
     return emit(v);
 }
 
-// Builds the document from the tokenizer's events and keeps where it stands
+// Feeds the tokenizer's events to the document and keeps where it stands
 // (the JSON path of the value being read), so that a failure can say where
-// it happened in the terms every other content error uses. The document is
-// the library's usual one, so key order is what it always was: objects
-// iterate by key, sorted. Duplicate keys are refused: which of two values
-// would win is the library's choice, not the author's. Nesting beyond
-// ContentJsonMaxNesting is refused: every later walk over the document (the
-// loader, messages, the scene writer) recurses per level, and so does the
-// tokenizer itself.
+// it happened in the terms every other content error uses. Duplicate keys
+// are refused: which of two values would win is a reader's choice, not the
+// author's. Nesting beyond ContentJsonMaxNesting is refused: every later
+// walk over the document (the loader, messages, the scene writer) recurses
+// per level, and so does the tokenizer itself. Strings are decoded in place
+// (the tokenizer's in-place mode), in text the document keeps, so they are
+// never copied.
 class DocumentBuilder {
   public:
     using Ch = char;
 
-    explicit DocumentBuilder(json& root) : root_(root) {
-        levels_.reserve(32);
-        elements_.reserve(256);
-    }
+    explicit DocumentBuilder(reflect::JsonDocument::Builder& out) : out_(out) { levels_.reserve(32); }
 
-    bool Null() { return Put(nullptr); }
-    bool Bool(bool v) { return Put(v); }
+    bool Null() {
+        Count();
+        out_.AddNull();
+        return true;
+    }
+    bool Bool(bool v) {
+        Count();
+        out_.AddBool(v);
+        return true;
+    }
     // Numbers arrive as text (RawNumber); these complete the interface.
     bool Int(int v) { return Put(static_cast<json::number_integer_t>(v)); }
     bool Int64(std::int64_t v) { return Put(static_cast<json::number_integer_t>(v)); }
@@ -188,27 +196,27 @@ class DocumentBuilder {
     bool String(const char* text, rapidjson::SizeType length, bool) {
         if (!IsUtf8(std::string_view(text, length)))
             return Stop(Failure::BadText);
-        return Put(json::string_t(text, length));
+        Count();
+        out_.AddTextString(text, length);
+        return true;
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
-        if (!IsUtf8(std::string_view(text, length)))
+        const std::string_view key(text, length);
+        if (!IsUtf8(key))
             return Stop(Failure::BadText);
         Level& top = levels_.back();
-        // Files the engine writes have their keys sorted, so the place after
-        // the last key is tried first; a key given twice adds nothing.
-        const std::size_t before = top.object->size();
-        const auto slot = top.object->emplace_hint(top.object->end(), std::string(text, length), json());
-        if (top.object->size() == before) {
-            duplicate_.assign(text, length);
+        if (Repeated(top, key)) {
+            duplicate_ = key;
             return Stop(Failure::DuplicateKey);
         }
-        top.member = slot;
+        out_.AddTextKey(text, length);
+        top.key = key;
         top.hasKey = true;
         return true;
     }
-    bool StartObject() { return Open(json::value_t::object); }
+    bool StartObject() { return Open(false); }
     bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool StartArray() { return Open(json::value_t::array); }
+    bool StartArray() { return Open(true); }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
     Failure failure() const { return failure_; }
@@ -222,65 +230,59 @@ class DocumentBuilder {
 
   private:
     struct Level {
-        json::array_t* array = nullptr;  // exactly one of the two is set
-        json::object_t* object = nullptr;
-        json::object_t::iterator member{};  // the member being read, once hasKey
+        bool array = false;
         bool hasKey = false;
-        std::size_t first = 0;  // an array's first element in elements_
+        std::string_view key;   // the member being read, once hasKey
         std::size_t count = 0;  // elements of an array so far
+        // The keys of a large object, once it has many: a look through
+        // them all for each new key would take quadratic time.
+        std::unique_ptr<std::unordered_set<std::string_view>> keys;
     };
 
-    // The value is made where it goes, with no document in between.
+    // An element of an array counts from the moment it starts.
+    void Count() {
+        if (!levels_.empty() && levels_.back().array)
+            ++levels_.back().count;
+    }
     template <typename V>
-    bool Put(V&& v) {
-        if (levels_.empty()) {
-            root_ = json(std::forward<V>(v));
-            return true;
-        }
-        Level& top = levels_.back();
-        if (top.array) {
-            elements_.emplace_back(std::forward<V>(v));
-            ++top.count;
-        } else {
-            top.member->second = json(std::forward<V>(v));
-        }
+    bool Put(V v) {
+        Count();
+        if constexpr (std::is_same_v<V, double>)
+            out_.AddFloat(v);
+        else if constexpr (std::is_signed_v<V>)
+            out_.AddInteger(v);
+        else
+            out_.AddUnsigned(v);
         return true;
     }
-    bool Open(json::value_t type) {
+    bool Repeated(Level& top, std::string_view key) {
+        const std::span<const reflect::JsonMember> members = out_.OpenMembers();
+        constexpr std::size_t kFew = 16;
+        if (members.size() < kFew) {
+            return std::any_of(members.begin(), members.end(),
+                               [key](const reflect::JsonMember& m) { return m.key == key; });
+        }
+        if (!top.keys) {
+            top.keys = std::make_unique<std::unordered_set<std::string_view>>();
+            for (const reflect::JsonMember& m : members)
+                top.keys->insert(m.key);
+        }
+        return !top.keys->insert(key).second;
+    }
+    bool Open(bool array) {
         if (levels_.size() >= ContentJsonMaxNesting)
             return Stop(Failure::TooDeep);
-        json* value = nullptr;
-        if (levels_.empty()) {
-            root_ = json(type);
-            value = &root_;
-        } else if (Level& top = levels_.back(); top.array) {
-            value = &elements_.emplace_back(type);
-            ++top.count;
-        } else {
-            value = &top.member->second;
-            *value = json(type);
-        }
-        // The pointers below are to the container's own storage, which stays
-        // where it is while the value holding it moves.
-        Level level;
-        if (type == json::value_t::array) {
-            level.array = value->get_ptr<json::array_t*>();
-            level.first = elements_.size();
-        } else {
-            level.object = value->get_ptr<json::object_t*>();
-        }
-        levels_.push_back(level);
+        Count();
+        if (array)
+            out_.StartArray();
+        else
+            out_.StartObject();
+        Level& level = levels_.emplace_back();
+        level.array = array;
         return true;
     }
     bool Close() {
-        const Level& top = levels_.back();
-        if (top.array) {
-            // An array's elements wait in one shared list until it closes,
-            // so each array is allocated once, at its size.
-            const auto first = elements_.begin() + static_cast<std::ptrdiff_t>(top.first);
-            top.array->assign(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
-            elements_.erase(first, elements_.end());
-        }
+        out_.End();
         levels_.pop_back();
         return true;
     }
@@ -303,13 +305,13 @@ class DocumentBuilder {
             } else if (!inner && failure_ == Failure::DuplicateKey) {
                 AppendKey(path, duplicate_);
             } else if (level.hasKey) {
-                AppendKey(path, level.member->first);
+                AppendKey(path, level.key);
             }
         }
         return path;
     }
     // A plain key after a dot, any other quoted in brackets: ["a b"].
-    static void AppendKey(std::string& path, const std::string& key) {
+    static void AppendKey(std::string& path, std::string_view key) {
         const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
             return std::isalnum(c) || c == '_';
         });
@@ -318,15 +320,16 @@ class DocumentBuilder {
                 path += '.';
             path += key;
         } else {
-            path += "[" + Excerpt(json(key).dump(-1, ' ', false, json::error_handler_t::replace), 40) + "]";
+            path += "[" +
+                    Excerpt(json(std::string(key)).dump(-1, ' ', false, json::error_handler_t::replace), 40) +
+                    "]";
         }
     }
 
-    json& root_;
+    reflect::JsonDocument::Builder& out_;
     std::vector<Level> levels_;
-    std::vector<json> elements_;  // of the open arrays, innermost last
     Failure failure_ = Failure::None;
-    std::string duplicate_;
+    std::string_view duplicate_;
     std::string path_;
 };
 
@@ -523,30 +526,43 @@ bool RewriteInRange(std::string& text, std::size_t offset) {
     return true;
 }
 
-Result<json> Parse(std::string_view text, const std::string& path) {
-    // A byte order mark is allowed and skipped, as the library allows it.
-    const std::size_t skip = text.substr(0, 3) == kByteOrderMark ? 3 : 0;
+// A byte order mark is allowed and skipped, as the library allows it.
+std::size_t ByteOrderMarkSize(std::string_view text) {
+    return text.substr(0, 3) == kByteOrderMark ? 3 : 0;
+}
+
+// Tokenizes the builder's text (of `size` bytes) in place: strings are
+// decoded over their own text, which the document keeps, so none is copied.
+// On failure, `code` and `offset` say what stopped it and where.
+bool Tokenize(reflect::JsonDocument::Builder& out, DocumentBuilder& builder, std::size_t size,
+              rapidjson::ParseErrorCode& code, std::size_t& offset) {
+    const std::size_t skip = ByteOrderMarkSize(std::string_view(out.Text(), size));
+    rapidjson::InsituStringStream stream(out.Text() + skip);
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult result = reader.Parse<ContentTokenizerFlags>(stream, builder);
+    offset = skip + (result ? stream.Tell() : result.Offset());
+    code = result.Code();
+    if (!result)
+        return false;
+    // The tokenizer takes a NUL byte for the end (the text ends with one);
+    // one inside the text is a fault like any other stray byte.
+    if (offset == size)
+        return true;
+    code = rapidjson::kParseErrorDocumentRootNotSingular;
+    return false;
+}
+
+Result<reflect::JsonDocument> Parse(std::string_view text, const std::string& path) {
     std::string rewritten;  // the text with numbers rewritten, once one is
     for (;;) {
-        // Tokenized in place, in a copy: strings are decoded over their own
-        // text, so the tokenizer keeps no copy of them (and `text` stays as
-        // it was, for messages). The copy ends with the NUL byte the
-        // tokenizer stops at.
-        std::string buffer(rewritten.empty() ? text : std::string_view(rewritten));
-        json root;
-        DocumentBuilder builder(root);
-        rapidjson::InsituStringStream stream(buffer.data() + skip);
-        rapidjson::Reader reader;
-        const rapidjson::ParseResult result = reader.Parse<ContentTokenizerFlags>(stream, builder);
-        const std::size_t offset = skip + (result ? stream.Tell() : result.Offset());
-        rapidjson::ParseErrorCode code = result.Code();
-        if (result) {
-            // The tokenizer takes a NUL byte for the end; one inside the
-            // text is a fault like any other stray byte.
-            if (offset == text.size())
-                return root;
-            code = rapidjson::kParseErrorDocumentRootNotSingular;
-        }
+        // In a copy, so that `text` stays as it was, for messages.
+        reflect::JsonDocument::Builder out{
+            std::string(rewritten.empty() ? text : std::string_view(rewritten))};
+        DocumentBuilder builder(out);
+        rapidjson::ParseErrorCode code = rapidjson::kParseErrorNone;
+        std::size_t offset = 0;
+        if (Tokenize(out, builder, text.size(), code, offset))
+            return out.Finish();
         if (code == rapidjson::kParseErrorNumberTooBig) {
             if (rewritten.empty())
                 rewritten = text;
@@ -559,11 +575,12 @@ Result<json> Parse(std::string_view text, const std::string& path) {
 
 }  // namespace
 
-Result<nlohmann::json> ParseContentJson(std::string_view text, const std::string& path) {
+Result<reflect::JsonDocument> ParseContentDocument(std::string_view text, const std::string& path) {
     return Parse(text, path);
 }
 
-Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const std::string& path) {
+Result<reflect::JsonDocument> ReadContentDocument(const std::filesystem::path& root,
+                                                  const std::string& path) {
     if (root.empty()) {
         // Never the working folder: a library without a folder reads nothing.
         return MakeError("{}: no content folder was given to this engine", path);
@@ -585,10 +602,43 @@ Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const 
     if (inside.empty() || *inside.begin() == "..")
         return MakeError("{}: expected a content file inside the content folder; {} leads outside it", path,
                          full.string());
-    const Result<std::string> text = ReadFile(real);
+    Result<std::string> text = ReadFile(real);
     if (!text)
         return MakeError("{}: the file at {} could not be read", path, full.string());
-    return Parse(*text, path);
+    {
+        // The text read is the document's own: no copy, as long as it parses.
+        const std::size_t size = text->size();
+        reflect::JsonDocument::Builder out(std::move(*text));
+        DocumentBuilder builder(out);
+        rapidjson::ParseErrorCode code = rapidjson::kParseErrorNone;
+        std::size_t offset = 0;
+        if (Tokenize(out, builder, size, code, offset))
+            return out.Finish();
+    }
+    // That text is now partly decoded over; messages (and numbers the
+    // tokenizer refuses but are in range) need it as written. What is read
+    // again is parsed whole, so a file changed meanwhile is reported, or
+    // read, as it now is.
+    const Result<std::string> again = ReadFile(real);
+    if (!again)
+        return MakeError("{}: the file at {} could not be read", path, full.string());
+    return Parse(*again, path);
+}
+
+namespace {
+Result<nlohmann::json> AsJson(const Result<reflect::JsonDocument>& document) {
+    if (!document)
+        return document.failure();
+    return reflect::ToJson(document->Root());
+}
+}  // namespace
+
+Result<nlohmann::json> ParseContentJson(std::string_view text, const std::string& path) {
+    return AsJson(ParseContentDocument(text, path));
+}
+
+Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const std::string& path) {
+    return AsJson(ReadContentDocument(root, path));
 }
 
 std::string ShortJson(const nlohmann::json& value) {
@@ -597,6 +647,13 @@ std::string ShortJson(const nlohmann::json& value) {
     if (value.is_string() && value.get_ref<const std::string&>().size() > 60)
         return "\"" + Excerpt(value.get_ref<const std::string&>(), 56) + "\"...";
     return Excerpt(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 60);
+}
+
+std::string ShortJson(const reflect::JsonValue& value) {
+    if (value.is_string() && value.str().size() > 60)
+        return "\"" + Excerpt(value.str(), 56) + "\"...";
+    // Messages only: the value is rendered as the library renders it.
+    return ShortJson(reflect::ToJson(value));
 }
 
 }  // namespace engine::content

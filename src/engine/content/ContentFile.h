@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Result.h"
+#include "engine/reflect/JsonDocument.h"
 
 namespace engine::content {
 
@@ -24,11 +25,16 @@ inline constexpr size_t ContentJsonMaxNesting = 1024;
 // file whose real path (links resolved) lies inside `root` is read. Errors
 // name the path: a missing file, an unreadable one, one outside the folder,
 // or where the text goes wrong (line, column and JSON path).
+Result<reflect::JsonDocument> ReadContentDocument(const std::filesystem::path& root, const std::string& path);
+// The parsing half of ReadContentDocument; `path` names the text in messages.
+Result<reflect::JsonDocument> ParseContentDocument(std::string_view text, const std::string& path);
+// The same two with the values as the library's document, for what edits or
+// writes them (the editor, the build list); read and parsed as above.
 Result<nlohmann::json> ReadContentJson(const std::filesystem::path& root, const std::string& path);
-// The parsing half of ReadContentJson; `path` names the text in messages.
 Result<nlohmann::json> ParseContentJson(std::string_view text, const std::string& path);
 
 // Short single-line rendering of a JSON value for messages.
 std::string ShortJson(const nlohmann::json& value);
+std::string ShortJson(const reflect::JsonValue& value);
 
 }  // namespace engine::content

@@ -20,6 +20,9 @@ namespace engine::content {
 namespace {
 
 using nlohmann::json;
+using reflect::JsonDocument;
+using reflect::JsonMember;
+using reflect::JsonValue;
 
 constexpr const char* kBuildList = "build.json";
 constexpr int kMaxAssetChain = 256;
@@ -90,22 +93,28 @@ Status ContentLibrary::LoadSceneInto(const std::string& path, Scene& scene) {
     if (!ec) {
         auto it = parsedScenes_.find(normalized);
         if (it != parsedScenes_.end() && it->second.modified == modified && it->second.size == size) {
-            const std::shared_ptr<const json> document = it->second.document;
-            return LoadSceneFromJson(*document, normalized, scene);
+            const std::shared_ptr<const JsonDocument> document = it->second.document;
+            return LoadSceneFromDocument(document->Root(), normalized, scene);
         }
     }
-    Result<json> read = ReadContentJson(root_, normalized);
+    Result<JsonDocument> read = ReadContentDocument(root_, normalized);
     if (!read) {
         parsedScenes_.erase(normalized);
         return read.failure();
     }
-    auto document = std::make_shared<json>(std::move(*read));
+    auto document = std::make_shared<const JsonDocument>(std::move(*read));
     if (!ec)
         parsedScenes_[normalized] = ParsedScene{modified, size, document};
-    return LoadSceneFromJson(*document, normalized, scene);
+    return LoadSceneFromDocument(document->Root(), normalized, scene);
 }
 
 Status ContentLibrary::LoadSceneFromJson(const json& document, const std::string& label, Scene& scene) {
+    const JsonDocument read = JsonDocument::FromJson(document);
+    return LoadSceneFromDocument(read.Root(), label, scene);
+}
+
+Status ContentLibrary::LoadSceneFromDocument(const JsonValue& document, const std::string& label,
+                                             Scene& scene) {
     std::string error;
     ForgetDestroyed();
     // Within a scene manager's load this nests in its batch; called on its
@@ -189,37 +198,42 @@ Result<DataAsset*> ContentLibrary::LoadAssetFile(const std::string& path) {
 // An asset file is a template ({"entity": {...}}) or a data asset
 // ({"type": name, "fields": {...}}); the reader keeps the first fault.
 Result<DataAsset*> ContentLibrary::ReadAssetFile(const std::string& normalized) {
-    Result<json> document = ReadContentJson(root_, normalized);
+    Result<JsonDocument> document = ReadContentDocument(root_, normalized);
     if (!document)
         return document.failure();
     std::string error;
     IdScope scope;
     scope.file = normalized;
-    scope.root = &*document;
+    const JsonValue& root = document->Root();
+    scope.root = &root;
     scope.hasEntities = false;
     FieldReader reader(*this, error);
-    reader.SetScope(&scope, &*document);
+    reader.SetScope(&scope, &root);
     DataAsset* result = nullptr;
-    if (!document->is_object())
+    if (!root.is_object())
         reader.Fail("a data asset {\"type\": name, \"fields\": {...}} or a template {\"entity\": {...}}");
-    else if (document->contains("entity"))
+    else if (root.contains("entity"))
         result = ReadTemplateAsset(normalized, std::move(*document), reader);
     else
-        result = ReadDataAsset(normalized, *document, scope, reader);
+        result = ReadDataAsset(normalized, root, scope, reader);
     if (!result)
         return Error{std::move(error)};
     return result;
 }
 
-DataAsset* ContentLibrary::ReadTemplateAsset(const std::string& normalized, json document,
+DataAsset* ContentLibrary::ReadTemplateAsset(const std::string& normalized, JsonDocument document,
                                              FieldReader& reader) {
-    for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
-        if (it.key() != "entity") {
-            reflect::PathScope key(reader, it.key());
+    // The document moves into the template; its values stay where they are.
+    const JsonValue& root = document.Root();
+    for (const JsonMember& m : root.members()) {
+        if (reader.HasError())
+            break;
+        if (m.key != "entity") {
+            reflect::PathScope key(reader, std::string(m.key));
             reader.FailKey("only \"entity\" in a template file");
         }
     }
-    if (!reader.HasError() && !document.at("entity").is_object()) {
+    if (!reader.HasError() && !root["entity"].is_object()) {
         reflect::PathScope key(reader, "entity");
         reader.Fail("an entity object");
     }
@@ -233,18 +247,20 @@ DataAsset* ContentLibrary::ReadTemplateAsset(const std::string& normalized, json
     return result;
 }
 
-const reflect::ClassInfo* ContentLibrary::FindDataAssetClass(const json& document, FieldReader& reader) {
-    for (auto it = document.begin(); it != document.end() && !reader.HasError(); ++it) {
-        if (it.key() != "type" && it.key() != "fields") {
-            reflect::PathScope key(reader, it.key());
+const reflect::ClassInfo* ContentLibrary::FindDataAssetClass(const JsonValue& document, FieldReader& reader) {
+    for (const JsonMember& m : document.members()) {
+        if (reader.HasError())
+            break;
+        if (m.key != "type" && m.key != "fields") {
+            reflect::PathScope key(reader, std::string(m.key));
             reader.FailKey("a key of a data asset (type, fields)");
         }
     }
     if (reader.HasError())
         return nullptr;
     reflect::PathScope key(reader, "type");
-    const auto type = document.find("type");
-    if (type == document.end() || !type->is_string()) {
+    const JsonValue* type = document.find("type");
+    if (!type || !type->is_string()) {
         reader.Fail("a data asset type name");
         return nullptr;
     }
@@ -265,7 +281,7 @@ const reflect::ClassInfo* ContentLibrary::FindDataAssetClass(const json& documen
     return info;
 }
 
-DataAsset* ContentLibrary::ReadDataAsset(const std::string& normalized, const json& document,
+DataAsset* ContentLibrary::ReadDataAsset(const std::string& normalized, const JsonValue& document,
                                          const IdScope& scope, FieldReader& reader) {
     const reflect::ClassInfo* info = FindDataAssetClass(document, reader);
     if (!info)
@@ -290,10 +306,10 @@ DataAsset* ContentLibrary::ReadDataAsset(const std::string& normalized, const js
     asset->path_ = normalized;
     asset->SetName(std::filesystem::path(normalized).stem().string());
     loading_.emplace_back(asset);
-    const auto fields = document.find("fields");
-    if (fields == document.end())
+    const JsonValue* fields = document.find("fields");
+    if (!fields)
         return asset;
-    reader.SetScope(&scope, &*fields);
+    reader.SetScope(&scope, fields);
     return reader.ReadFields(*asset, *info, *fields) ? asset : nullptr;
 }
 
@@ -359,10 +375,12 @@ Entity* ContentLibrary::Instantiate(const std::string& templatePath, Transform* 
     return Instantiate(*tmpl, parent);
 }
 
-Status ContentLibrary::ApplyFields(Object& object, const json& fields, const std::string& where) {
+Status ContentLibrary::ApplyFields(Object& object, const json& value, const std::string& where) {
     const reflect::ClassInfo* info = reflect::TypeRegistry::Instance().ClassOf(object);
     if (!info)
         return MakeError("{}: expected an object of a registered class, got a {}", where, TypeNameOf(object));
+    const JsonDocument document = JsonDocument::FromJson(value);
+    const JsonValue& fields = document.Root();
     IdScope scope;
     scope.file = where;
     scope.root = &fields;

@@ -41,6 +41,7 @@
 #include "engine/content/DataAsset.h"
 #include "engine/content/EntityTemplate.h"
 #include "engine/core/Result.h"
+#include "engine/reflect/JsonDocument.h"
 
 namespace engine {
 class Entity;
@@ -87,6 +88,7 @@ class ContentLibrary {
     // The same for a description already in memory (the editor's undo
     // steps); `label` stands for the file name in messages.
     Status LoadSceneFromJson(const nlohmann::json& document, const std::string& label, Scene& scene);
+    Status LoadSceneFromDocument(const reflect::JsonValue& document, const std::string& label, Scene& scene);
 
     // The asset at `path`, loaded on first use and shared for the run; the
     // library owns it (never null on success). Template files load as
@@ -126,9 +128,10 @@ class ContentLibrary {
     struct EntityInfo;
     Result<DataAsset*> LoadAssetFile(const std::string& path);
     Result<DataAsset*> ReadAssetFile(const std::string& normalized);
-    DataAsset* ReadTemplateAsset(const std::string& normalized, nlohmann::json document, FieldReader& reader);
-    const reflect::ClassInfo* FindDataAssetClass(const nlohmann::json& document, FieldReader& reader);
-    DataAsset* ReadDataAsset(const std::string& normalized, const nlohmann::json& document,
+    DataAsset* ReadTemplateAsset(const std::string& normalized, reflect::JsonDocument document,
+                                 FieldReader& reader);
+    const reflect::ClassInfo* FindDataAssetClass(const reflect::JsonValue& document, FieldReader& reader);
+    DataAsset* ReadDataAsset(const std::string& normalized, const reflect::JsonValue& document,
                              const IdScope& scope, FieldReader& reader);
     void LogLoadFailure(const std::string& path, const std::string& error);
     void LogTypeMismatch(const std::string& path, const DataAsset& asset, const std::string& wanted);
@@ -153,7 +156,7 @@ class ContentLibrary {
     struct ParsedScene {
         std::filesystem::file_time_type modified;
         std::uintmax_t size = 0;
-        std::shared_ptr<const nlohmann::json> document;
+        std::shared_ptr<const reflect::JsonDocument> document;
     };
     std::unordered_map<std::string, ParsedScene> parsedScenes_;
 };

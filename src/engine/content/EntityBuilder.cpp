@@ -16,7 +16,8 @@
 namespace engine::content {
 namespace {
 
-using nlohmann::json;
+using reflect::JsonMember;
+using reflect::JsonValue;
 using reflect::PathScope;
 
 // "[i]" path segments, made once: every component and child pushes one.
@@ -32,11 +33,11 @@ const std::string& Index(size_t i) {
 // key). False when the node also has a key outside `keys`: the caller then
 // lets CheckKeys word the fault.
 template <size_t N>
-bool Collect(const json& node, const std::array<std::string_view, N>& keys,
-             std::array<const json*, N>& found) {
+bool Collect(const JsonValue& node, const std::array<std::string_view, N>& keys,
+             std::array<const JsonValue*, N>& found) {
     found.fill(nullptr);
     bool known = true;
-    for (const auto& [key, value] : node.get_ref<const json::object_t&>()) {
+    for (const auto& [key, value] : node.members()) {
         size_t i = 0;
         while (i < N && keys[i] != key)
             ++i;
@@ -75,10 +76,10 @@ constexpr std::array<std::string_view, 3> kTransformKeys = {"position", "rotatio
 EntityBuilder::EntityBuilder(ContentLibrary& library, std::string& error)
     : library_(library), error_(error), reader_(library, error) {}
 
-bool EntityBuilder::CheckKeys(const json& node, std::initializer_list<std::string_view> keys,
+bool EntityBuilder::CheckKeys(const JsonValue& node, std::initializer_list<std::string_view> keys,
                               const char* what) {
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string_view key = it.key();
+    for (const JsonMember& m : node.members()) {
+        const std::string_view key = m.key;
         const bool known =
             std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return key == k; });
         if (!known) {
@@ -88,14 +89,14 @@ bool EntityBuilder::CheckKeys(const json& node, std::initializer_list<std::strin
                     list += ", ";
                 list += k;
             }
-            PathScope scope(reader_, it.key());
+            PathScope scope(reader_, std::string(key));
             return reader_.FailKey(fmt::format("{} ({})", what, list));
         }
     }
     return true;
 }
 
-bool EntityBuilder::CreateScene(const std::string& file, const json& document, Scene& scene) {
+bool EntityBuilder::CreateScene(const std::string& file, const JsonValue& document, Scene& scene) {
     buildingScene_ = true;
     IdScope& top = scopes_.emplace_back();
     top.file = file;
@@ -105,9 +106,9 @@ bool EntityBuilder::CreateScene(const std::string& file, const json& document, S
         return reader_.Fail("a scene: {\"entities\": [...]}");
     if (!CheckKeys(document, {"entities"}, "a key of a scene"))
         return false;
-    const auto entities = document.find("entities");
+    const JsonValue* entities = document.find("entities");
     PathScope scope(reader_, "entities");
-    if (entities == document.end() || !entities->is_array())
+    if (!entities || !entities->is_array())
         return reader_.Fail("an array of entities");
     for (size_t i = 0; i < entities->size(); ++i) {
         PathScope item(reader_, Index(i));
@@ -132,7 +133,7 @@ Entity* EntityBuilder::CreateCopy(const EntityTemplate& tmpl, Scene& scene, Tran
     return root;
 }
 
-Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& scene, Transform* parent) {
+Entity* EntityBuilder::CreateEntity(const JsonValue& node, IdScope& scope, Scene& scene, Transform* parent) {
     if (depth_ >= MaxDepth) {
         reader_.Fail(fmt::format("at most {} levels of nested children and templates", MaxDepth));
         return nullptr;
@@ -160,7 +161,7 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
                   "a key of an entity");
         return nullptr;
     }
-    const json* name = m[kName];
+    const JsonValue* name = m[kName];
     if (!name || !name->is_string()) {
         PathScope s(reader_, "name");
         reader_.Fail("the entity's name (a string)");
@@ -172,7 +173,7 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
             "at most {} entities in one load (templates placed inside templates multiply)", MaxEntities));
         return nullptr;
     }
-    const std::string& entityName = name->get_ref<const std::string&>();
+    const std::string entityName(name->str());
     Entity* entity = parent ? Entity::Create(entityName, parent) : Entity::Create(entityName, &scene);
     // Destroying the tops of the build on failure takes everything below.
     if (!parent || parent == externalParent_)
@@ -180,7 +181,7 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
     if (!ReadId(m[kId], false, scope, *entity) || !ReadEntityState(m, *entity))
         return nullptr;
 
-    if (const json* components = m[kComponents]) {
+    if (const JsonValue* components = m[kComponents]) {
         PathScope s(reader_, "components");
         if (!components->is_array()) {
             reader_.Fail("an array of components");
@@ -192,7 +193,7 @@ Entity* EntityBuilder::CreateEntity(const json& node, IdScope& scope, Scene& sce
                 return nullptr;
         }
     }
-    if (const json* children = m[kChildren]) {
+    if (const JsonValue* children = m[kChildren]) {
         PathScope s(reader_, "children");
         if (!children->is_array()) {
             reader_.Fail("an array of entities");
@@ -212,7 +213,7 @@ Entity* EntityBuilder::PlaceTemplate(const EntityMembers& m, IdScope& scope, Sce
     EntityTemplate* tmpl = nullptr;
     {
         PathScope s(reader_, "template");
-        const json& path = *m[kTemplate];
+        const JsonValue& path = *m[kTemplate];
         if (!path.is_string()) {
             reader_.Fail("the content path of a template");
             return nullptr;
@@ -237,7 +238,7 @@ Entity* EntityBuilder::PlaceTemplate(const EntityMembers& m, IdScope& scope, Sce
     inner.placedAt = reader_.Where();
     std::vector<std::string> outerSegments;
     outerSegments.swap(reader_.Segments());
-    const json* outerBase = scope.root;
+    const JsonValue* outerBase = scope.root;
     reader_.SetScope(&inner, inner.root);
     reader_.PushPath("entity");
     templateStack_.push_back(tmpl->Path());
@@ -249,7 +250,7 @@ Entity* EntityBuilder::PlaceTemplate(const EntityMembers& m, IdScope& scope, Sce
     if (!root)
         return nullptr;
 
-    if (const json* name = m[kName]) {
+    if (const JsonValue* name = m[kName]) {
         PathScope s(reader_, "name");
         if (!name->is_string()) {
             reader_.Fail("the entity's name (a string)");
@@ -260,11 +261,11 @@ Entity* EntityBuilder::PlaceTemplate(const EntityMembers& m, IdScope& scope, Sce
     if (!ReadId(m[kId], true, scope, *root) || !ReadEntityState(m, *root))
         return nullptr;
     Record record{root, std::string(), tmpl->Path()};
-    if (const json* id = m[kId]; id && IsSceneScope(scope))
+    if (const JsonValue* id = m[kId]; id && IsSceneScope(scope))
         record.id = id->get<std::string>();
     records_.push_back(std::move(record));
 
-    if (const json* overrides = m[kOverrides]) {
+    if (const JsonValue* overrides = m[kOverrides]) {
         PathScope s(reader_, "overrides");
         if (!ReadOverrides(*overrides, scope, *root))
             return nullptr;
@@ -272,12 +273,12 @@ Entity* EntityBuilder::PlaceTemplate(const EntityMembers& m, IdScope& scope, Sce
     return root;
 }
 
-bool EntityBuilder::ReadOverrides(const json& overrides, const IdScope& scope, Entity& root) {
+bool EntityBuilder::ReadOverrides(const JsonValue& overrides, const IdScope& scope, Entity& root) {
     if (!overrides.is_object())
         return reader_.Fail("an object of \"<child path>/<component type>\": {fields}");
-    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-        PathScope s(reader_, it.key());
-        const std::string& key = it.key();
+    for (const JsonMember& member : overrides.members()) {
+        const std::string key(member.key);
+        PathScope s(reader_, key);
         const size_t slash = key.rfind('/');
         const std::string childPath = slash == std::string::npos ? std::string() : key.substr(0, slash);
         const std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
@@ -304,17 +305,17 @@ bool EntityBuilder::ReadOverrides(const json& overrides, const IdScope& scope, E
         if (!component)
             return reader_.FailKey(fmt::format("a component of the copy; \"{}\" has no {}", target->Name(),
                                                typeName.empty() ? "component type after the '/'" : typeName));
-        if (!it->is_object())
+        if (!member.value.is_object())
             return reader_.Fail("an object of fields");
-        pending_.push_back({component, info, &*it, &scope});
+        pending_.push_back({component, info, &member.value, &scope});
     }
     return true;
 }
 
-bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& entity) {
+bool EntityBuilder::CreateComponent(const JsonValue& node, IdScope& scope, Entity& entity) {
     if (!node.is_object())
         return reader_.Fail("a component: {\"type\": name, \"enabled\": bool, \"fields\": {...}}");
-    std::array<const json*, 3> m;
+    std::array<const JsonValue*, 3> m;
     if (!Collect(node, kComponentKeys, m))
         return CheckKeys(node, {"type", "enabled", "fields"}, "a key of a component");
     Component* component = nullptr;
@@ -322,7 +323,7 @@ bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& en
     std::string typeName;
     {
         PathScope s(reader_, "type");
-        const json* type = m[kType];
+        const JsonValue* type = m[kType];
         if (!type || !type->is_string())
             return reader_.Fail("a component type name");
         typeName = type->get<std::string>();
@@ -352,7 +353,7 @@ bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& en
             return reader_.Fail("a component the entity accepts");
     }
 
-    if (const json* enabled = m[kEnabled]) {
+    if (const JsonValue* enabled = m[kEnabled]) {
         PathScope s(reader_, "enabled");
         if (!enabled->is_boolean())
             return reader_.Fail("a boolean");
@@ -363,19 +364,18 @@ bool EntityBuilder::CreateComponent(const json& node, IdScope& scope, Entity& en
             behaviour->SetEnabled(false);
         }
     }
-    if (const json* fields = m[kFields])
+    if (const JsonValue* fields = m[kFields])
         pending_.push_back({component, info, fields, &scope});
     return true;
 }
 
-bool EntityBuilder::ReadId(const json* id, bool placement, IdScope& scope, Entity& entity) {
+bool EntityBuilder::ReadId(const JsonValue* id, bool placement, IdScope& scope, Entity& entity) {
     if (!id)
         return true;
     PathScope s(reader_, "id");
-    if (!id->is_string() || id->get_ref<const std::string&>().empty() ||
-        id->get_ref<const std::string&>().find('/') != std::string::npos)
+    if (!id->is_string() || id->str().empty() || id->str().find('/') != std::string_view::npos)
         return reader_.Fail("an entity id: a non-empty string without '/'");
-    const std::string& text = id->get_ref<const std::string&>();
+    const std::string text(id->str());
     if (!scope.ids.emplace(text, &entity).second)
         return reader_.Fail("an id not used before in the file");
     if (IsSceneScope(scope) && !placement)
@@ -384,25 +384,25 @@ bool EntityBuilder::ReadId(const json* id, bool placement, IdScope& scope, Entit
 }
 
 bool EntityBuilder::ReadEntityState(const EntityMembers& m, Entity& entity) {
-    if (const json* tag = m[kTag]) {
+    if (const JsonValue* tag = m[kTag]) {
         PathScope s(reader_, "tag");
         if (!tag->is_string())
             return reader_.Fail("a tag (a string)");
         entity.SetTag(tag->get<std::string>());
     }
-    if (const json* layer = m[kLayer]) {
+    if (const JsonValue* layer = m[kLayer]) {
         PathScope s(reader_, "layer");
         if (!layer->is_number_integer() || layer->get<int64_t>() < 0 ||
             layer->get<int64_t>() >= engine::kLayerCount)
             return reader_.Fail(fmt::format("a layer number 0..{}", engine::kLayerCount - 1));
         entity.SetLayer(layer->get<int>());
     }
-    if (const json* transform = m[kTransform]) {
+    if (const JsonValue* transform = m[kTransform]) {
         PathScope s(reader_, "transform");
         if (!ReadTransform(*transform, entity.GetTransform()))
             return false;
     }
-    if (const json* active = m[kActive]) {
+    if (const JsonValue* active = m[kActive]) {
         PathScope s(reader_, "active");
         if (!active->is_boolean())
             return reader_.Fail("a boolean");
@@ -413,27 +413,27 @@ bool EntityBuilder::ReadEntityState(const EntityMembers& m, Entity& entity) {
     return true;
 }
 
-bool EntityBuilder::ReadTransform(const json& node, Transform& transform) {
+bool EntityBuilder::ReadTransform(const JsonValue& node, Transform& transform) {
     if (!node.is_object())
         return reader_.Fail(
             "a transform: {\"position\": [x, y, z], \"rotation\": [x, y, z], \"scale\": [x, y, z]}");
-    std::array<const json*, 3> m;
+    std::array<const JsonValue*, 3> m;
     if (!Collect(node, kTransformKeys, m))
         return CheckKeys(node, {"position", "rotation", "scale"}, "a key of a transform");
     Vec3 v;
-    if (const json* it = m[kPosition]) {
+    if (const JsonValue* it = m[kPosition]) {
         PathScope s(reader_, "position");
         if (!reflect::ReadFloats(*it, &v.x, 3, reader_, "[x, y, z]"))
             return false;
         transform.SetLocalPosition(v);
     }
-    if (const json* it = m[kRotation]) {
+    if (const JsonValue* it = m[kRotation]) {
         PathScope s(reader_, "rotation");
         if (!reflect::ReadFloats(*it, &v.x, 3, reader_, "Euler angles [x, y, z] in degrees"))
             return false;
         transform.SetLocalEulerAngles(v);
     }
-    if (const json* it = m[kScale]) {
+    if (const JsonValue* it = m[kScale]) {
         PathScope s(reader_, "scale");
         if (!reflect::ReadFloats(*it, &v.x, 3, reader_, "[x, y, z]"))
             return false;

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/content/FieldReader.h"
 #include "engine/core/Object.h"
 
@@ -49,7 +47,7 @@ class EntityBuilder {
     EntityBuilder(ContentLibrary& library, std::string& error);
 
     // First pass over a scene file: its root entities go into `scene`.
-    bool CreateScene(const std::string& file, const nlohmann::json& document, Scene& scene);
+    bool CreateScene(const std::string& file, const reflect::JsonValue& document, Scene& scene);
     // First pass for one copy of `tmpl` under `parent` (a root of `scene`
     // when null). Returns the copy's root, or null.
     Entity* CreateCopy(const EntityTemplate& tmpl, Scene& scene, Transform* parent);
@@ -64,22 +62,22 @@ class EntityBuilder {
     struct Pending {
         Component* target;
         const reflect::ClassInfo* info;
-        const nlohmann::json* fields;
+        const reflect::JsonValue* fields;
         const IdScope* scope;
     };
 
     // An entity's or placement's members by key, null where absent (the
     // key order is the builder's own table).
-    using EntityMembers = std::array<const nlohmann::json*, 10>;
+    using EntityMembers = std::array<const reflect::JsonValue*, 10>;
 
-    Entity* CreateEntity(const nlohmann::json& node, IdScope& scope, Scene& scene, Transform* parent);
+    Entity* CreateEntity(const reflect::JsonValue& node, IdScope& scope, Scene& scene, Transform* parent);
     Entity* PlaceTemplate(const EntityMembers& members, IdScope& scope, Scene& scene, Transform* parent);
-    bool CreateComponent(const nlohmann::json& node, IdScope& scope, Entity& entity);
-    bool ReadOverrides(const nlohmann::json& overrides, const IdScope& scope, Entity& root);
-    bool ReadId(const nlohmann::json* id, bool placement, IdScope& scope, Entity& entity);
+    bool CreateComponent(const reflect::JsonValue& node, IdScope& scope, Entity& entity);
+    bool ReadOverrides(const reflect::JsonValue& overrides, const IdScope& scope, Entity& root);
+    bool ReadId(const reflect::JsonValue* id, bool placement, IdScope& scope, Entity& entity);
     bool ReadEntityState(const EntityMembers& members, Entity& entity);
-    bool ReadTransform(const nlohmann::json& node, Transform& transform);
-    bool CheckKeys(const nlohmann::json& node, std::initializer_list<std::string_view> keys,
+    bool ReadTransform(const reflect::JsonValue& node, Transform& transform);
+    bool CheckKeys(const reflect::JsonValue& node, std::initializer_list<std::string_view> keys,
                    const char* what);
     bool IsSceneScope(const IdScope& scope) const { return buildingScene_ && &scope == &scopes_.front(); }
 

@@ -7,22 +7,22 @@ namespace engine::content {
 LIMBER_REFLECT_CLASS(EntityTemplate, DataAsset);
 
 namespace {
-const nlohmann::json& EmptyObject() {
-    static const nlohmann::json empty = nlohmann::json::object();
-    return empty;
+const reflect::JsonValue& EmptyObject() {
+    static const reflect::JsonDocument empty = reflect::JsonDocument::FromJson(nlohmann::json::object());
+    return empty.Root();
 }
 }  // namespace
 
 EntityTemplate::EntityTemplate() : entity_(&EmptyObject()) {}
 
-EntityTemplate::EntityTemplate(nlohmann::json document) : document_(std::move(document)) {
-    const auto it = document_.is_object() ? document_.find("entity") : document_.end();
-    entity_ = it != document_.end() ? &*it : &EmptyObject();
+EntityTemplate::EntityTemplate(reflect::JsonDocument document) : document_(std::move(document)) {
+    const reflect::JsonValue* entity = document_.Root().find("entity");
+    entity_ = entity ? entity : &EmptyObject();
 }
 
 std::string EntityTemplate::RootName() const {
-    const auto it = entity_->find("name");
-    return it != entity_->end() && it->is_string() ? it->get<std::string>() : std::string();
+    const reflect::JsonValue* name = entity_->find("name");
+    return name && name->is_string() ? name->get<std::string>() : std::string();
 }
 
 }  // namespace engine::content

@@ -3,9 +3,8 @@
 // the content library builds independent copies. The template keeps the
 // parsed description only, never live entities, so no copy can change it and
 // nothing of it runs hooks.
-#include <nlohmann/json.hpp>
-
 #include "engine/content/DataAsset.h"
+#include "engine/reflect/JsonDocument.h"
 
 namespace engine::content {
 
@@ -13,19 +12,19 @@ class EntityTemplate final : public DataAsset {
   public:
     EntityTemplate();
     // `document` is the whole file; its "entity" member is the description.
-    explicit EntityTemplate(nlohmann::json document);
+    explicit EntityTemplate(reflect::JsonDocument document);
 
     // The parsed file and its ENTITY description (the value of "entity").
     // Both stay where they are for the template's life: loaders point into
     // them while building and when reporting JSON paths.
-    const nlohmann::json& Document() const { return document_; }
-    const nlohmann::json& Description() const { return *entity_; }
+    const reflect::JsonValue& Document() const { return document_.Root(); }
+    const reflect::JsonValue& Description() const { return *entity_; }
     // The name copies get unless the placement renames them.
     std::string RootName() const;
 
   private:
-    nlohmann::json document_;
-    const nlohmann::json* entity_ = nullptr;
+    reflect::JsonDocument document_;
+    const reflect::JsonValue* entity_ = nullptr;
 };
 
 }  // namespace engine::content

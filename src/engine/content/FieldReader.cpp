@@ -12,6 +12,8 @@ namespace engine::content {
 namespace {
 
 using nlohmann::json;
+using reflect::JsonMember;
+using reflect::JsonValue;
 
 constexpr const char* kReferenceForms =
     "a reference: null, {\"ref\": id}, {\"ref\": id, \"component\": type}, {\"asset\": path} or "
@@ -35,14 +37,14 @@ bool IsPlainName(const std::string& s) {
 
 // Depth-first search for the node at `target`, writing its path. Only runs
 // when an error is reported, so successful loads never pay for paths.
-bool FindPath(const json& node, const json* target, std::string& path) {
+bool FindPath(const JsonValue& node, const JsonValue* target, std::string& path) {
     if (&node == target)
         return true;
     const size_t mark = path.size();
     if (node.is_object()) {
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            AppendPathSegment(path, it.key());
-            if (FindPath(*it, target, path))
+        for (const JsonMember& m : node.members()) {
+            AppendPathSegment(path, std::string(m.key));
+            if (FindPath(m.value, target, path))
                 return true;
             path.resize(mark);
         }
@@ -57,7 +59,7 @@ bool FindPath(const json& node, const json* target, std::string& path) {
     return false;
 }
 
-const json* Walk(const json* node, const std::vector<std::string>& segments) {
+const JsonValue* Walk(const JsonValue* node, const std::vector<std::string>& segments) {
     for (const std::string& s : segments) {
         if (!node)
             return nullptr;
@@ -70,8 +72,7 @@ const json* Walk(const json* node, const std::vector<std::string>& segments) {
             }
             node = index < node->size() ? &(*node)[index] : nullptr;
         } else if (node->is_object()) {
-            const auto it = node->find(s);
-            node = it == node->end() ? nullptr : &*it;
+            node = node->find(s);
         } else {
             return nullptr;
         }
@@ -104,7 +105,7 @@ std::string FieldNames(const reflect::ClassInfo& info) {
     return names.empty() ? "none" : names;
 }
 
-void FieldReader::SetScope(const IdScope* scope, const json* base) {
+void FieldReader::SetScope(const IdScope* scope, const JsonValue* base) {
     scope_ = scope;
     base_ = base;
     segments_.clear();
@@ -134,7 +135,7 @@ bool FieldReader::Report(const std::string& expected, bool quoteValue) {
         message += path + ": ";
     message += "expected " + expected;
     if (quoteValue) {
-        if (const json* value = Walk(base_, segments_))
+        if (const JsonValue* value = Walk(base_, segments_))
             message += ", got " + ShortJson(*value);
     }
     if (scope_ && !scope_->placedAt.empty())
@@ -159,7 +160,7 @@ Entity* FieldReader::FindId(const std::string& id) const {
     return child ? child->GetEntity() : nullptr;
 }
 
-bool FieldReader::ResolveObject(const json& value, const std::function<bool(const Object&)>& isA,
+bool FieldReader::ResolveObject(const JsonValue& value, const std::function<bool(const Object&)>& isA,
                                 const std::string& typeName, Object*& out) {
     out = nullptr;
     if (value.is_null())
@@ -168,12 +169,12 @@ bool FieldReader::ResolveObject(const json& value, const std::function<bool(cons
         return Fail(kReferenceForms);
     // One walk over the members; any key outside the four is found again by
     // the loop below, which words the fault.
-    const json* ref = nullptr;
-    const json* component = nullptr;
-    const json* assetPath = nullptr;
-    const json* templatePath = nullptr;
+    const JsonValue* ref = nullptr;
+    const JsonValue* component = nullptr;
+    const JsonValue* assetPath = nullptr;
+    const JsonValue* templatePath = nullptr;
     bool stray = false;
-    for (const auto& [key, member] : value.get_ref<const json::object_t&>()) {
+    for (const auto& [key, member] : value.members()) {
         if (key == "ref")
             ref = &member;
         else if (key == "component")
@@ -187,12 +188,12 @@ bool FieldReader::ResolveObject(const json& value, const std::function<bool(cons
     }
     const bool hasRef = ref != nullptr;
     if (stray || (component && !hasRef)) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            const std::string& key = it.key();
+        for (const JsonMember& m : value.members()) {
+            const std::string_view key = m.key;
             const bool known =
                 key == "ref" || key == "asset" || key == "template" || (key == "component" && hasRef);
             if (!known) {
-                reflect::PathScope scope(*this, key);
+                reflect::PathScope scope(*this, std::string(key));
                 return FailKey(kReferenceForms);
             }
         }
@@ -206,7 +207,7 @@ bool FieldReader::ResolveObject(const json& value, const std::function<bool(cons
     const bool isAsset = assetPath != nullptr;
     const char* key = isAsset ? "asset" : "template";
     reflect::PathScope scope(*this, key);
-    const json& pathValue = isAsset ? *assetPath : *templatePath;
+    const JsonValue& pathValue = isAsset ? *assetPath : *templatePath;
     if (!pathValue.is_string())
         return Fail(isAsset ? "the content path of a data asset" : "the content path of a template");
     const std::string path = pathValue.get<std::string>();
@@ -229,7 +230,7 @@ bool FieldReader::ResolveObject(const json& value, const std::function<bool(cons
     return true;
 }
 
-bool FieldReader::ResolveEntity(const json& idValue, const json* component,
+bool FieldReader::ResolveEntity(const JsonValue& idValue, const JsonValue* component,
                                 const std::function<bool(const Object&)>& isA, const std::string& typeName,
                                 Object*& out) {
     Entity* entity = nullptr;
@@ -240,7 +241,7 @@ bool FieldReader::ResolveEntity(const json& idValue, const json* component,
             return Fail("no entity reference: a data asset file has no entities");
         if (!idValue.is_string())
             return Fail("an entity id (a string)");
-        id = idValue.get_ref<const std::string&>();
+        id = idValue.str();
         entity = FindId(id);
         if (!entity)
             return Fail("the id of an entity in " + scope_->file);
@@ -264,7 +265,7 @@ bool FieldReader::ResolveEntity(const json& idValue, const json* component,
     reflect::PathScope scope(*this, "component");
     if (!component->is_string())
         return Fail("a component type name");
-    const std::string& typeText = component->get_ref<const std::string&>();
+    const std::string typeText(component->str());
     Component* found = nullptr;
     if (typeText == "Transform") {
         found = &entity->GetTransform();
@@ -289,14 +290,14 @@ bool FieldReader::ResolveEntity(const json& idValue, const json* component,
     return true;
 }
 
-bool FieldReader::ReadFields(Object& target, const reflect::ClassInfo& info, const json& fields) {
+bool FieldReader::ReadFields(Object& target, const reflect::ClassInfo& info, const JsonValue& fields) {
     if (!fields.is_object())
         return Fail("an object of fields");
     // The object cast to the level owning the field; fields of one object
     // mostly share a level, so the cast is made once per level.
     const reflect::ClassInfo* castLevel = nullptr;
     void* castSelf = nullptr;
-    for (const auto& [key, value] : fields.get_ref<const json::object_t&>()) {
+    for (const auto& [key, value] : fields.members()) {
         const reflect::FieldInfo* field = nullptr;
         const reflect::ClassInfo* owner = nullptr;
         // The class first, then its bases; a base is looked up only when the
@@ -313,7 +314,7 @@ bool FieldReader::ReadFields(Object& target, const reflect::ClassInfo& info, con
                 break;
             }
         }
-        reflect::PathScope scope(*this, key);
+        reflect::PathScope scope(*this, std::string(key));
         if (!field)
             return FailKey(fmt::format("a field of {} ({})", info.name, FieldNames(info)));
         if (owner != castLevel) {

@@ -6,8 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/reflect/LoadContext.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -22,10 +20,10 @@ class ContentLibrary;
 // The ids of one content file. A template copy has a scope of its own, so
 // ids never leak between a scene and the templates placed in it.
 struct IdScope {
-    std::string file;                      // content path, first in every message
-    const nlohmann::json* root = nullptr;  // the parsed file; JSON paths start here
-    std::string placedAt;                  // for template copies: where the placement sits
-    bool hasEntities = true;               // false in data asset files
+    std::string file;                          // content path, first in every message
+    const reflect::JsonValue* root = nullptr;  // the parsed file; JSON paths start here
+    std::string placedAt;                      // for template copies: where the placement sits
+    bool hasEntities = true;                   // false in data asset files
     std::unordered_map<std::string, Entity*> ids;
 };
 
@@ -37,7 +35,7 @@ class FieldReader final : public reflect::LoadContext {
 
     // Where the next reads happen: JSON path segments are relative to
     // `base`, a node inside scope.root (found again only when reporting).
-    void SetScope(const IdScope* scope, const nlohmann::json* base);
+    void SetScope(const IdScope* scope, const reflect::JsonValue* base);
     const IdScope* Scope() const { return scope_; }
     // Segments of the current path, for builders that switch scope and come back.
     std::vector<std::string>& Segments() { return segments_; }
@@ -47,12 +45,12 @@ class FieldReader final : public reflect::LoadContext {
     bool FailKey(const std::string& expected) { return Report(expected, false); }
     void PushPath(const std::string& segment) override { segments_.push_back(segment); }
     void PopPath() override { segments_.pop_back(); }
-    bool ResolveObject(const nlohmann::json& value, const std::function<bool(const Object&)>& isA,
+    bool ResolveObject(const reflect::JsonValue& value, const std::function<bool(const Object&)>& isA,
                        const std::string& typeName, Object*& out) override;
 
     // Reads every key of `fields` into `target` through the class's table
     // (the class first, then its bases). Unknown keys are errors.
-    bool ReadFields(Object& target, const reflect::ClassInfo& info, const nlohmann::json& fields);
+    bool ReadFields(Object& target, const reflect::ClassInfo& info, const reflect::JsonValue& fields);
 
     bool HasError() const { return !error_.empty(); }
     // "<file>: <json path>" of the current position.
@@ -61,7 +59,7 @@ class FieldReader final : public reflect::LoadContext {
   private:
     std::string CurrentPath() const;
     bool Report(const std::string& expected, bool quoteValue);
-    bool ResolveEntity(const nlohmann::json& id, const nlohmann::json* component,
+    bool ResolveEntity(const reflect::JsonValue& id, const reflect::JsonValue* component,
                        const std::function<bool(const Object&)>& isA, const std::string& typeName,
                        Object*& out);
     Entity* FindId(const std::string& id) const;
@@ -69,7 +67,7 @@ class FieldReader final : public reflect::LoadContext {
     ContentLibrary& library_;
     std::string& error_;
     const IdScope* scope_ = nullptr;
-    const nlohmann::json* base_ = nullptr;
+    const reflect::JsonValue* base_ = nullptr;
     std::vector<std::string> segments_;
 };
 

@@ -43,7 +43,9 @@ Result<Bytes> ReadWhole(const std::filesystem::path& path, MissingFile missing) 
                      std::make_error_code(std::errc::invalid_argument)};
 
     Bytes bytes;
-    bytes.resize(static_cast<size_t>(info.st_size));
+    // A byte beyond the size, so that the read which meets the end finds
+    // room: growing the buffer there would double it and copy the file.
+    bytes.resize(static_cast<size_t>(info.st_size) + 1);
     size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())

@@ -102,7 +102,7 @@ int LayerMask::GetMask(const std::vector<std::string>& names) {
     return static_cast<int>(mask);
 }
 
-bool reflect::Codec<LayerMask>::Read(const Json& j, LayerMask& v, LoadContext& ctx) {
+bool reflect::Codec<LayerMask>::Read(const JsonValue& j, LayerMask& v, LoadContext& ctx) {
     LayerNames& names = LayerNames::Current();
     const std::string expected = "a layer name (" + names.Listing() +
                                  "), an array of them, \"Everything\", \"Nothing\" or an integer mask";
@@ -113,7 +113,7 @@ bool reflect::Codec<LayerMask>::Read(const Json& j, LayerMask& v, LoadContext& c
         v = LayerMask(static_cast<int>(static_cast<uint32_t>(bits)));
         return true;
     }
-    const auto layerOf = [&](const Json& e, unsigned& mask) {
+    const auto layerOf = [&](const JsonValue& e, unsigned& mask) {
         if (!e.is_string())
             return false;
         const int layer = names.Find(e.get<std::string>());

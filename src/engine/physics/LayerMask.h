@@ -73,7 +73,7 @@ class LayerNames {
 template <>
 struct reflect::Codec<LayerMask> {
     static constexpr FieldKind kind = FieldKind::Custom;
-    static bool Read(const Json& j, LayerMask& v, LoadContext& ctx);
+    static bool Read(const JsonValue& j, LayerMask& v, LoadContext& ctx);
     static Json Write(const LayerMask& v, SaveContext& ctx);
 };
 

@@ -39,7 +39,7 @@ constexpr ConstraintName kConstraintNames[] = {
     {"FreezeAll", RigidbodyConstraints::FreezeAll},
 };
 
-bool ConstraintByName(const reflect::Json& j, int& bits) {
+bool ConstraintByName(const reflect::JsonValue& j, int& bits) {
     if (!j.is_string())
         return false;
     for (const ConstraintName& c : kConstraintNames) {
@@ -60,7 +60,8 @@ std::string ConstraintNameList() {
 
 }  // namespace
 
-bool reflect::Codec<RigidbodyConstraints>::Read(const Json& j, RigidbodyConstraints& v, LoadContext& ctx) {
+bool reflect::Codec<RigidbodyConstraints>::Read(const JsonValue& j, RigidbodyConstraints& v,
+                                                LoadContext& ctx) {
     const std::string expected = "a constraint name or an array of them (" + ConstraintNameList() + ")";
     int bits = 0;
     if (j.is_number_integer()) {

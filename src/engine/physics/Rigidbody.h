@@ -152,7 +152,7 @@ template <>
 struct reflect::Codec<RigidbodyConstraints> {
     static constexpr FieldKind kind = FieldKind::Custom;
     // "FreezeAll", ["FreezePositionX", "FreezeRotation"], [] or an integer of flag bits.
-    static bool Read(const Json& j, RigidbodyConstraints& v, LoadContext& ctx);
+    static bool Read(const JsonValue& j, RigidbodyConstraints& v, LoadContext& ctx);
     static Json Write(const RigidbodyConstraints& v, SaveContext& ctx);
 };
 

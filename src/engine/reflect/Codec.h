@@ -31,11 +31,11 @@ struct EnumNames {
     static const std::vector<std::pair<std::string, int>>* Get() { return nullptr; }
 };
 
-bool ReadColor(const Json& j, Color& out, LoadContext& ctx);
-bool ReadFloats(const Json& j, float* out, int count, LoadContext& ctx, const char* expected);
+bool ReadColor(const JsonValue& j, Color& out, LoadContext& ctx);
+bool ReadFloats(const JsonValue& j, float* out, int count, LoadContext& ctx, const char* expected);
 Json WriteFloats(const float* values, int count);
 // Reads a registered struct's fields from a JSON object into `self`.
-bool ReadStruct(const ClassInfo& info, void* self, const Json& j, LoadContext& ctx);
+bool ReadStruct(const ClassInfo& info, void* self, const JsonValue& j, LoadContext& ctx);
 Json WriteStruct(const ClassInfo& info, const void* self, SaveContext& ctx);
 const ClassInfo* StructInfo(const std::type_info& type);
 
@@ -56,7 +56,7 @@ struct IsRef<Ref<T>> : std::true_type {
 template <>
 struct Codec<bool> {
     static constexpr FieldKind kind = FieldKind::Bool;
-    static bool Read(const Json& j, bool& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, bool& v, LoadContext& ctx) {
         if (!j.is_boolean())
             return ctx.Fail("a boolean");
         v = j.get<bool>();
@@ -68,7 +68,7 @@ struct Codec<bool> {
 template <typename T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr FieldKind kind = FieldKind::Int;
-    static bool Read(const Json& j, T& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, T& v, LoadContext& ctx) {
         if (!j.is_number_integer())
             return ctx.Fail("an integer");
         // Out-of-range values would otherwise wrap silently (300 into a
@@ -97,7 +97,7 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 template <typename T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr FieldKind kind = std::is_same_v<T, float> ? FieldKind::Float : FieldKind::Double;
-    static bool Read(const Json& j, T& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, T& v, LoadContext& ctx) {
         if (!j.is_number())
             return ctx.Fail("a number");
         v = j.get<T>();
@@ -109,10 +109,10 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <>
 struct Codec<std::string> {
     static constexpr FieldKind kind = FieldKind::String;
-    static bool Read(const Json& j, std::string& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, std::string& v, LoadContext& ctx) {
         if (!j.is_string())
             return ctx.Fail("a string");
-        v = j.get<std::string>();
+        v = j.str();
         return true;
     }
     static Json Write(const std::string& v, SaveContext&) { return v; }
@@ -121,7 +121,7 @@ struct Codec<std::string> {
 template <>
 struct Codec<Vec2> {
     static constexpr FieldKind kind = FieldKind::Vec2;
-    static bool Read(const Json& j, Vec2& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, Vec2& v, LoadContext& ctx) {
         return ReadFloats(j, &v.x, 2, ctx, "[x, y]");
     }
     static Json Write(const Vec2& v, SaveContext&) { return WriteFloats(&v.x, 2); }
@@ -129,7 +129,7 @@ struct Codec<Vec2> {
 template <>
 struct Codec<Vec3> {
     static constexpr FieldKind kind = FieldKind::Vec3;
-    static bool Read(const Json& j, Vec3& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, Vec3& v, LoadContext& ctx) {
         return ReadFloats(j, &v.x, 3, ctx, "[x, y, z]");
     }
     static Json Write(const Vec3& v, SaveContext&) { return WriteFloats(&v.x, 3); }
@@ -137,7 +137,7 @@ struct Codec<Vec3> {
 template <>
 struct Codec<Vec4> {
     static constexpr FieldKind kind = FieldKind::Vec4;
-    static bool Read(const Json& j, Vec4& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, Vec4& v, LoadContext& ctx) {
         return ReadFloats(j, &v.x, 4, ctx, "[x, y, z, w]");
     }
     static Json Write(const Vec4& v, SaveContext&) { return WriteFloats(&v.x, 4); }
@@ -145,7 +145,7 @@ struct Codec<Vec4> {
 template <>
 struct Codec<Quat> {
     static constexpr FieldKind kind = FieldKind::Quat;
-    static bool Read(const Json& j, Quat& q, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, Quat& q, LoadContext& ctx) {
         Vec3 e;
         if (!ReadFloats(j, &e.x, 3, ctx, "Euler angles [x, y, z] in degrees"))
             return false;
@@ -160,21 +160,21 @@ struct Codec<Quat> {
 template <>
 struct Codec<Color> {
     static constexpr FieldKind kind = FieldKind::Color;
-    static bool Read(const Json& j, Color& c, LoadContext& ctx) { return ReadColor(j, c, ctx); }
+    static bool Read(const JsonValue& j, Color& c, LoadContext& ctx) { return ReadColor(j, c, ctx); }
     static Json Write(const Color& c, SaveContext&) { return WriteFloats(&c.r, 4); }
 };
 
 template <typename E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr FieldKind kind = FieldKind::Enum;
-    static bool Read(const Json& j, E& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, E& v, LoadContext& ctx) {
         if (j.is_number_integer()) {
             v = static_cast<E>(j.get<int>());
             return true;
         }
         if (const auto* names = EnumNames<E>::Get(); names && j.is_string()) {
             for (const auto& [name, value] : *names) {
-                if (name == j.get<std::string>()) {
+                if (name == j.str()) {
                     v = static_cast<E>(value);
                     return true;
                 }
@@ -202,7 +202,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <typename T>
 struct ObjectCodec {
     static constexpr FieldKind kind = FieldKind::ObjectRef;
-    static bool ReadObject(const Json& j, T*& out, LoadContext& ctx) {
+    static bool ReadObject(const JsonValue& j, T*& out, LoadContext& ctx) {
         Object* found = nullptr;
         // Demangled once: every reference read passes it for its messages.
         static const std::string typeName = DemangledName(typeid(T));
@@ -224,7 +224,7 @@ struct ObjectCodec {
 
 template <typename T>
 struct Codec<Ref<T>> : ObjectCodec<T> {
-    static bool Read(const Json& j, Ref<T>& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, Ref<T>& v, LoadContext& ctx) {
         T* p = nullptr;
         if (!ObjectCodec<T>::ReadObject(j, p, ctx))
             return false;
@@ -236,14 +236,16 @@ struct Codec<Ref<T>> : ObjectCodec<T> {
 
 template <typename T>
 struct Codec<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> : ObjectCodec<T> {
-    static bool Read(const Json& j, T*& v, LoadContext& ctx) { return ObjectCodec<T>::ReadObject(j, v, ctx); }
+    static bool Read(const JsonValue& j, T*& v, LoadContext& ctx) {
+        return ObjectCodec<T>::ReadObject(j, v, ctx);
+    }
     static Json Write(T* const& v, SaveContext& ctx) { return ctx.RefTo(v); }
 };
 
 template <typename Seq, typename E>
 struct SequenceCodec {
     static constexpr FieldKind kind = FieldKind::Sequence;
-    static bool Read(const Json& j, Seq& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, Seq& v, LoadContext& ctx) {
         if (!j.is_array())
             return ctx.Fail("an array");
         Seq out;
@@ -287,7 +289,7 @@ inline constexpr bool IsPlainStruct =
 template <typename T>
 struct Codec<T, std::enable_if_t<IsPlainStruct<T>>> {
     static constexpr FieldKind kind = FieldKind::Struct;
-    static bool Read(const Json& j, T& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, T& v, LoadContext& ctx) {
         const ClassInfo* info = StructInfo(typeid(T));
         if (!info)
             return ctx.Fail("a registered struct type " + DemangledName(typeid(T)));

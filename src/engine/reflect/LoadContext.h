@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/reflect/JsonDocument.h"
 
 namespace engine::reflect {
 
@@ -26,7 +27,7 @@ class LoadContext {
     // field; `typeName` is used in messages. Returns false (reported) when
     // the JSON is malformed or names something missing or of the wrong type;
     // null JSON gives true with `out` null.
-    virtual bool ResolveObject(const nlohmann::json& value, const std::function<bool(const Object&)>& isA,
+    virtual bool ResolveObject(const JsonValue& value, const std::function<bool(const Object&)>& isA,
                                const std::string& typeName, Object*& out) = 0;
 };
 

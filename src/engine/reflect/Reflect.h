@@ -96,7 +96,7 @@ class Registrar {
         f.valueType = &typeid(M);
         if constexpr (std::is_enum_v<M>)
             f.enumNames = EnumNames<M>::Get();
-        f.read = [member](void* self, const Json& j, LoadContext& ctx) {
+        f.read = [member](void* self, const JsonValue& j, LoadContext& ctx) {
             return Codec<M>::Read(j, static_cast<T*>(self)->*member, ctx);
         };
         f.write = [member](const void* self, SaveContext& ctx) {

@@ -227,7 +227,7 @@ std::vector<RegistrationFault> TypeRegistry::Faults() const {
 
 // --- codec helpers ----------------------------------------------------------
 
-bool ReadFloats(const Json& j, float* out, int count, LoadContext& ctx, const char* expected) {
+bool ReadFloats(const JsonValue& j, float* out, int count, LoadContext& ctx, const char* expected) {
     if (!j.is_array() || static_cast<int>(j.size()) != count)
         return ctx.Fail(expected);
     for (int i = 0; i < count; ++i) {
@@ -257,11 +257,11 @@ int HexDigit(char c) {
 }
 }  // namespace
 
-bool ReadColor(const Json& j, Color& out, LoadContext& ctx) {
+bool ReadColor(const JsonValue& j, Color& out, LoadContext& ctx) {
     constexpr const char* expected =
         "a colour: [r, g, b], [r, g, b, a] in 0..1, or \"#rrggbb\" / \"#rrggbbaa\"";
     if (j.is_string()) {
-        const std::string s = j.get<std::string>();
+        const std::string_view s = j.str();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
             return ctx.Fail(expected);
         float channels[4] = {1, 1, 1, 1};
@@ -292,23 +292,23 @@ const ClassInfo* StructInfo(const std::type_info& type) {
     return info && info->isStruct ? info : nullptr;
 }
 
-bool ReadStruct(const ClassInfo& info, void* self, const Json& j, LoadContext& ctx) {
+bool ReadStruct(const ClassInfo& info, void* self, const JsonValue& j, LoadContext& ctx) {
     if (!j.is_object())
         return ctx.Fail("an object with the fields of " + info.name);
     for (const FieldInfo& f : info.fields) {
-        auto it = j.find(f.name);
-        if (it == j.end())
+        const JsonValue* value = j.find(f.name);
+        if (!value)
             continue;  // absent fields keep their defaults
         PathScope scope(ctx, f.name);
-        if (!f.read(self, *it, ctx))
+        if (!f.read(self, *value, ctx))
             return false;
     }
-    for (auto it = j.begin(); it != j.end(); ++it) {
+    for (const auto& [key, value] : j.members()) {
         bool known = false;
         for (const FieldInfo& f : info.fields)
-            known = known || f.name == it.key();
+            known = known || f.name == key;
         if (!known) {
-            PathScope scope(ctx, it.key());
+            PathScope scope(ctx, std::string(key));
             return ctx.Fail("a field of " + info.name);
         }
     }

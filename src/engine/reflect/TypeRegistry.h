@@ -32,9 +32,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/reflect/JsonDocument.h"
 
 namespace engine::reflect {
 
+// Json is what the engine writes; content is read as JsonValue (JsonDocument.h).
 using Json = nlohmann::json;
 class LoadContext;
 class SaveContext;
@@ -71,7 +73,7 @@ struct FieldInfo {
     const std::vector<std::pair<std::string, int>>* enumNames = nullptr;
     // `self` points at the registering class (ClassInfo::cast gives it).
     // read returns false after reporting through the context.
-    std::function<bool(void* self, const Json& value, LoadContext& ctx)> read;
+    std::function<bool(void* self, const JsonValue& value, LoadContext& ctx)> read;
     std::function<Json(const void* self, SaveContext& ctx)> write;
 };
 

@@ -161,6 +161,13 @@ struct RenderPipeline::Impl {
     Vec4 maskRect{0, 0, 1, 1};
     float maskDepthBase = 0;
     bool maskReady = false;
+    // The casters the mask texture holds: the same casters paint the same
+    // mask, so a frame whose casters have not moved keeps the texture as it
+    // is (an editor's still scene, a game between moves).
+    std::vector<Vec4> drawnA, drawnB;
+    Vec4 drawnRect{0.f};
+    float drawnSoftness = -1.f;
+    bool maskDrawn = false;
     Vec3 lightDir{0, -1, 0};
     Vec3 lightColor{1, 1, 1};
     float blobSoftness = 1.f;
@@ -273,6 +280,12 @@ struct RenderPipeline::Impl {
         maskReady = false;
         if (blobA.empty())
             return;
+        if (maskDrawn && maskTexture.Live() && blobA == drawnA && blobB == drawnB && maskRect == drawnRect &&
+            blobSoftness == drawnSoftness) {
+            maskReady = true;
+            return;
+        }
+        maskDrawn = false;
         const bool fresh = !maskTexture.Live();
         if (fresh) {
             GLuint tex = 0;
@@ -299,6 +312,11 @@ struct RenderPipeline::Impl {
                             mask.Texels().data() + static_cast<size_t>(first) * ShadowMask::Size * 2);
         }
         maskReady = true;
+        drawnA = blobA;
+        drawnB = blobB;
+        drawnRect = maskRect;
+        drawnSoftness = blobSoftness;
+        maskDrawn = true;
     }
 
     void EnsureBuffers() {

@@ -222,12 +222,11 @@ bool CheckCall(const timeline::TimelineCall& call, size_t i, LoadContext& ctx) {
     return true;
 }
 
-bool CheckTrack(const TimelineTrack& track, const Json& j, LoadContext& ctx) {
+bool CheckTrack(const TimelineTrack& track, const JsonValue& j, LoadContext& ctx) {
     if (!j.contains("kind"))
         return Fail(ctx, {"kind"}, "a track kind (\"activation\", \"transform\", \"color\" or \"calls\")");
     const std::vector<std::string> own = KindFields(track.kind);
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
+    for (const auto& [key, value] : j.members()) {
         if (key == "name" || key == "kind" || key == "target")
             continue;
         if (std::find(own.begin(), own.end(), key) == own.end()) {
@@ -235,7 +234,7 @@ bool CheckTrack(const TimelineTrack& track, const Json& j, LoadContext& ctx) {
             for (const std::string& f : own)
                 fields += ", " + f;
             const char* article = track.kind == TrackKind::Activation ? "an" : "a";
-            return Fail(ctx, {key},
+            return Fail(ctx, {std::string(key)},
                         fmt::format("a field of {} {} track ({})", article, KindName(track.kind), fields));
         }
     }
@@ -282,7 +281,7 @@ const std::vector<std::pair<std::string, int>>* EnumNames<timeline::Interpolatio
     return &names;
 }
 
-bool Codec<TimelineTrack>::Read(const Json& j, TimelineTrack& v, LoadContext& ctx) {
+bool Codec<TimelineTrack>::Read(const JsonValue& j, TimelineTrack& v, LoadContext& ctx) {
     const ClassInfo* info = StructInfo(typeid(TimelineTrack));
     if (!info)
         return ctx.Fail("a registered struct type TimelineTrack");

@@ -150,7 +150,7 @@ struct EnumNames<timeline::Interpolation> {
 template <>
 struct Codec<timeline::TimelineTrack> {
     static constexpr FieldKind kind = FieldKind::Struct;
-    static bool Read(const Json& j, timeline::TimelineTrack& v, LoadContext& ctx);
+    static bool Read(const JsonValue& j, timeline::TimelineTrack& v, LoadContext& ctx);
     static Json Write(const timeline::TimelineTrack& v, SaveContext& ctx);
 };
 }  // namespace engine::reflect

@@ -47,7 +47,7 @@ namespace engine::reflect {
 template <>
 struct Codec<ClickEvent> {
     static constexpr FieldKind kind = FieldKind::Sequence;
-    static bool Read(const Json& j, ClickEvent& v, LoadContext& ctx) {
+    static bool Read(const JsonValue& j, ClickEvent& v, LoadContext& ctx) {
         return Codec<std::vector<PersistentCall>>::Read(j, v.calls, ctx);
     }
     static Json Write(const ClickEvent& v, SaveContext& ctx) {

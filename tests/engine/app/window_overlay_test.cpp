@@ -201,6 +201,26 @@ TEST_F(WindowOverlayTest, TheOverlayDrawsIntoTheWindowAfterTheImageAndBeforeTheS
     EXPECT_EQ(calls, 2);
 }
 
+// Without an image the overlay alone draws, into the window and over all of
+// it, whatever framebuffer and viewport were left bound before.
+TEST_F(WindowOverlayTest, PresentWithoutAnImageRunsTheOverlayOnTheWholeWindow) {
+    const int w = window->DrawableWidth(), h = window->DrawableHeight();
+    RenderTexture elsewhere(8, 8);
+    ASSERT_TRUE(elsewhere.BindForDrawing());
+    int calls = 0;
+    GLint drawTarget = -1;
+    std::array<GLint, 4> viewport{};
+    window->SetOverlayDraw([&] {
+        ++calls;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawTarget);
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+    });
+    window->Present();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(drawTarget, 0) << "the window's own framebuffer, not the one left bound";
+    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, w, h}));
+}
+
 // The image fills the window: copied pixel for pixel at the window's size
 // (a one-pixel column stays one pixel, in its place), stretched over the
 // whole window at another size.

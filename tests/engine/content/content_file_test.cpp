@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/content/ContentFile.h"
+#include "support/SceneFixture.h"
 
 namespace {
 
@@ -82,6 +84,14 @@ TEST(ContentFile, ReadsValuesAsTheJsonLibraryDoes) {
         ASSERT_TRUE(read) << read.error();
         EXPECT_TRUE(Same(*read, json::parse(text)));
     }
+}
+
+// An object's opening: "{"k0": 0, ..., "k<n-1>": 0" with no closing brace.
+std::string ManyKeys(int n) {
+    std::string text = "{";
+    for (int i = 0; i < n; ++i)
+        text += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": 0";
+    return text;
 }
 
 // Why each bad text fails, and where: "line L, column C" counts from 1 and
@@ -170,12 +180,43 @@ TEST(ContentFile, FaultsSayWhatAndWhere) {
          "6)"},
         {"{\"a\": {\"x\": 1, \"y\": 2, \"x\": 3}}",
          "t.json: a.x: expected each key once in an object, got it twice"},
+        // In a large object too, and before anything wrong after it.
+        {ManyKeys(40) + ", \"k17\": 0, \"k\": }",
+         "t.json: k17: expected each key once in an object, got it twice"},
+        {ManyKeys(40) + ", \"k40\": {\"k17\": 1}, \"k\": 1 1}",
+         "t.json: invalid JSON: parse error at line 1, column 418: expected ',' or '}' after a member of an "
+         "object, got '1' (in k)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const Result<json> read = ParseContentJson(c.text, "t.json");
         ASSERT_FALSE(read);
         EXPECT_EQ(read.error(), c.message);
+    }
+}
+
+// A file is tokenized over the very text read from it. When that fails the
+// text is already decoded over in part (escapes, ends of strings), yet what
+// the file gives must be what its text as written gives.
+TEST(ContentFile, AFileReadsAndFailsAsItsTextDoes) {
+    limber::testing::TempDir dir;
+    const std::string texts[] = {
+        R"({"a": "\n\n\u0041", "b": [1, 2 3]})",  // decoded escapes ahead of the fault
+        R"(["tab\tnew\nline", "\q"])",
+        R"({"k": "\u00e9\n", "k": 1})",
+        "[0e400, \"\\n\"]",  // in range, though the tokenizer refuses it
+        "\xEF\xBB\xBF{\"ok\": [\"\\u00e9\", 1.5, -2]}",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::ofstream(dir.Path() / "t.json", std::ios::binary) << text;
+        const Result<json> file = engine::content::ReadContentJson(dir.Path(), "t.json");
+        const Result<json> parsed = ParseContentJson(text, "t.json");
+        ASSERT_EQ(bool(file), bool(parsed)) << (file ? parsed.error() : file.error());
+        if (file)
+            EXPECT_TRUE(Same(*file, *parsed));
+        else
+            EXPECT_EQ(file.error(), parsed.error());
     }
 }
 

@@ -317,6 +317,45 @@ TEST_F(PixelTest, EachOfSeveralCastersShadowsTheFloorUnderIt) {
     EXPECT_EQ(pipeline->LastStats().shadowCasters, 2);
 }
 
+// The shadow mask is kept while its casters stand still and drawn again
+// once one moves: shadows stay under balls that have not moved for some
+// frames, and follow the one that then moves while the other stays put.
+TEST_F(PixelTest, ShadowsStayWhileTheirCastersStandStillAndFollowTheOneThatMoves) {
+    Camera* cam = MakeCamera({0, 3, -8}, {20, 0, 0});
+    auto floorMat = std::make_unique<Material>("Lit");
+    floorMat->SetFloat("_Glossiness", 0);
+    floorMat->SetFloat("_Rim", 0);
+    MeshRenderer* floor = Mesh("Floor", PrimitiveType::Box, {0, -0.1f, 0}, Own(std::move(floorMat)));
+    floor->size = {20, 0.2f, 20};
+    Mesh("Still", PrimitiveType::Sphere, {-1.6f, 1.2f, 0}, nullptr)->radius = 0.4f;
+    MeshRenderer* moving = Mesh("Moving", PrimitiveType::Sphere, {0, 1.2f, 0}, nullptr);
+    moving->radius = 0.4f;
+    const Vec3 dir = Light::DefaultDirection();
+    auto spotUnder = [&](float x) { return Vec3(x, 1.2f, 0) + dir * (1.2f / -dir.y); };
+    // Whether the floor under each of x = -1.6, 0 and 1.6 is in shadow,
+    // against the lit floor further out.
+    auto shadowed = [&] {
+        auto image = Screenshot();
+        EXPECT_TRUE(image);
+        std::vector<bool> dark;
+        if (!image)
+            return dark;
+        const auto brightness = [&](Vec3 spot) {
+            const Color c = PixelAt(*image, cam->WorldToScreenPoint(spot));
+            return c.r + c.g + c.b;
+        };
+        const float lit = brightness(spotUnder(3.2f));
+        for (float x : {-1.6f, 0.f, 1.6f})
+            dark.push_back(brightness(spotUnder(x)) < lit * 0.8f);
+        return dark;
+    };
+    Frames(3);
+    EXPECT_EQ(shadowed(), (std::vector<bool>{true, true, false}));
+    moving->GetTransform().SetPosition({1.6f, 1.2f, 0});
+    Frames(1);
+    EXPECT_EQ(shadowed(), (std::vector<bool>{true, false, true}));
+}
+
 // A mesh whose triangles each have one normal is lit per triangle corner
 // instead of per pixel; it must look the same as when lit per pixel. The
 // same quad is drawn both ways: a zero-area triangle with three different

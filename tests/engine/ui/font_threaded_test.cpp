@@ -1,7 +1,11 @@
 // Glyphs rendered ahead on a background thread are the ones the font would
-// render on demand, and glyphs rendered after them go where none lies.
-// (Each test runs in a process of its own, so the default font is made here.)
+// render on demand, and glyphs rendered after them go where none lies; the
+// bake runs beside the main thread's own text and a process may end while it
+// runs. Built for the thread checker too. (Each test runs in a process of
+// its own, so the default font is made here.)
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Font.h"
@@ -55,6 +59,36 @@ TEST(FontTest, PrebakedGlyphsAreThoseRenderedOnDemand) {
         EXPECT_FALSE(Overlap(later.uv, r));
     EXPECT_EQ(Texels(prebaked->Atlas(), later),
               Texels((*onDemand)->Atlas(), (*onDemand)->GetGlyph(U'\u00e9')));
+}
+
+// Start-up renders text of its own (other fonts, other glyphs) while the
+// defaults bake; the bake is claimed only afterwards.
+TEST(FontTest, BakesBesideTheMainThreadsOwnText) {
+    Font::PrebakeInBackground();
+    auto own = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(own) << own.error();
+    for (uint32_t cp = U'!'; cp <= U'~'; ++cp)
+        (*own)->GetGlyph(cp);
+    Font* normal = Font::Default(FontStyle::Normal);
+    ASSERT_NE(normal, nullptr);
+    const Font::Glyph& a = normal->GetGlyph(U'Q');
+    const Font::Glyph& b = (*own)->GetGlyph(U'Q');
+    EXPECT_EQ(a.advance, b.advance);
+    EXPECT_EQ(Texels(normal->Atlas(), a), Texels((*own)->Atlas(), b));
+}
+
+// A run that ends before any text is drawn (a headless screenshot of an empty
+// scene, an error at start) leaves with the bake unclaimed: exit waits for it
+// instead of tearing down what it writes into.
+TEST(FontTest, ExitWithTheBakeUnclaimed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Font::PrebakeInBackground();
+            Font::PrebakeInBackground();  // a second start is a no-op, not a second thread
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
