@@ -132,7 +132,8 @@ std::filesystem::path GameBinary() {
            "limber";
 }
 
-void RunStart(benchmark::State& state, bool render, bool coldShaders) {
+// `scene`: the scene to start in; empty: the game's own start.
+void RunStart(benchmark::State& state, bool render, bool coldShaders, const std::string& scene) {
     const std::filesystem::path game = GameBinary();
     if (!std::filesystem::exists(game)) {
         state.SkipWithError("build the limber target first");
@@ -140,8 +141,10 @@ void RunStart(benchmark::State& state, bool render, bool coldShaders) {
     }
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("limber-bench-" + std::to_string(getpid()));
-    std::vector<std::string> args = {game.string(), "--headless",  "--frames", "3",
-                                     "--data-dir",  data.string(), "--scene",  "scenes/showcase.json"};
+    std::vector<std::string> args = {game.string(), "--headless", "--frames",
+                                     "3",           "--data-dir", data.string()};
+    if (!scene.empty())
+        args.insert(args.end(), {"--scene", scene});
     if (render) {
         args.insert(args.end(), {"--screenshot", (data / "shot.png").string(), "--at-frame", "3"});
     }
@@ -162,14 +165,26 @@ void RunStart(benchmark::State& state, bool render, bool coldShaders) {
 }
 
 void BM_StartHeadlessNoRendering(benchmark::State& state) {
-    RunStart(state, false, false);
+    RunStart(state, false, false, "scenes/showcase.json");
 }
-// Argument "cold": 1 with the shader cache off, 0 with it warm.
+// Argument "cold": 1 with the shader cache off, 0 with it warm. The
+// showcase: the busiest first frame the engine's sample scenes draw.
 void BM_StartToFirstPresentedFrame(benchmark::State& state) {
-    RunStart(state, true, state.range(0) != 0);
+    RunStart(state, true, state.range(0) != 0, "scenes/showcase.json");
+}
+// What a player waits for: the game's own start, to its first scene's frame.
+void BM_GameStartToFirstPresentedFrame(benchmark::State& state) {
+    RunStart(state, true, state.range(0) != 0, "");
 }
 BENCHMARK(BM_StartHeadlessNoRendering)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartToFirstPresentedFrame)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_GameStartToFirstPresentedFrame)
     ->ArgName("cold")
     ->Arg(0)
     ->Arg(1)
