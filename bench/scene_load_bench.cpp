@@ -262,6 +262,29 @@ BENCHMARK(BM_FirstSceneLoad)->Unit(benchmark::kMillisecond);
 
 // The building alone, from a document parsed once: entities, components,
 // fields, references and creation hooks.
+// Times `load(scene)` into a fresh scene each iteration, the scene destroyed
+// and a frame run between loads, as in a game: the runtime drops what the
+// destroyed scene left in its queues.
+template <typename Load>
+void TimeBuilds(benchmark::State& state, Session& session, Load load) {
+    for (auto _ : state) {
+        engine::Scene scene("big", "scenes/big.json", 0);
+        engine::Status loaded;
+        {
+            engine::Runtime::ActivationBatch batch(session.runtime);
+            loaded = load(scene);
+        }
+        if (!loaded) {
+            state.SkipWithError(loaded.error().c_str());
+            break;
+        }
+        state.PauseTiming();
+        scene.DestroyAll();
+        session.runtime.Step(1.0 / 60);
+        state.ResumeTiming();
+    }
+}
+
 void BM_BuildFromParsedJson(benchmark::State& state) {
     Session session;
     const engine::Result<engine::reflect::JsonDocument> document =
@@ -270,24 +293,9 @@ void BM_BuildFromParsedJson(benchmark::State& state) {
         state.SkipWithError(document.error().c_str());
         return;
     }
-    for (auto _ : state) {
-        engine::Scene scene("big", "scenes/big.json", 0);
-        engine::Status loaded;
-        {
-            engine::Runtime::ActivationBatch batch(session.runtime);
-            loaded = session.library.LoadSceneFromDocument(document->Root(), "scenes/big.json", scene);
-        }
-        if (!loaded) {
-            state.SkipWithError(loaded.error().c_str());
-            break;
-        }
-        state.PauseTiming();
-        scene.DestroyAll();
-        // A frame between loads, as in a game: the runtime drops what the
-        // destroyed scene left in its queues.
-        session.runtime.Step(1.0 / 60);
-        state.ResumeTiming();
-    }
+    TimeBuilds(state, session, [&](engine::Scene& scene) {
+        return session.library.LoadSceneFromDocument(document->Root(), "scenes/big.json", scene);
+    });
 }
 BENCHMARK(BM_BuildFromParsedJson)->Unit(benchmark::kMillisecond);
 
@@ -296,22 +304,9 @@ BENCHMARK(BM_BuildFromParsedJson)->Unit(benchmark::kMillisecond);
 void BM_BuildFromLibraryDocument(benchmark::State& state) {
     Session session;
     const json document = json::parse(SceneText());
-    for (auto _ : state) {
-        engine::Scene scene("big", "scenes/big.json", 0);
-        engine::Status loaded;
-        {
-            engine::Runtime::ActivationBatch batch(session.runtime);
-            loaded = session.library.LoadSceneFromJson(document, "scenes/big.json", scene);
-        }
-        if (!loaded) {
-            state.SkipWithError(loaded.error().c_str());
-            break;
-        }
-        state.PauseTiming();
-        scene.DestroyAll();
-        session.runtime.Step(1.0 / 60);
-        state.ResumeTiming();
-    }
+    TimeBuilds(state, session, [&](engine::Scene& scene) {
+        return session.library.LoadSceneFromJson(document, "scenes/big.json", scene);
+    });
 }
 BENCHMARK(BM_BuildFromLibraryDocument)->Unit(benchmark::kMillisecond);
 
