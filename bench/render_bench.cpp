@@ -2,8 +2,10 @@
 //
 // Frame time: the showcase scene (lit capsule figure, translucent copy,
 // circles, two rope ribbons, a particle burst, a panel with text and
-// buttons) stepped and drawn at 1280x720 into an offscreen context and
-// presented, waiting for the GL to finish each frame. Baseline: the same
+// buttons) stepped and drawn at 1280x720 into an offscreen window, as the
+// game draws (straight into the window single-sampled, into an image copied
+// to it with samples), and presented, waiting for the GL to finish each
+// frame. Baseline: the same
 // frame with only a camera clearing the screen. Goal: 60 frames per second.
 //
 // Start-up: the `limber` executable started on the showcase scene with a
@@ -63,6 +65,10 @@ void RunFrames(benchmark::State& state, bool showcase) {
     }
     Screen::SetSize(1280, 720);
     RenderPipeline pipeline;
+    // As the game draws: straight into the window where its framebuffer
+    // allows (never with samples > 1, which keeps the image and its copy).
+    if (window->HoldsScreenImage())
+        pipeline.SetWindowSize(window->DrawableWidth(), window->DrawableHeight());
     runtime.AddHook(FramePhase::Render, [&] { pipeline.RenderFrame(); });
     for (int i = 0; i < 3; ++i)  // glyphs, textures and programs made on first use
         runtime.Step(1.0 / 60.0);
