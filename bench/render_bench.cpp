@@ -8,12 +8,11 @@
 // frame. Baseline: the same
 // frame with only a camera clearing the screen. Goal: 60 frames per second.
 //
-// Start-up: the `limber` executable started on the showcase scene with a
-// screenshot asked for, timed from the fork to its "First frame presented"
-// line, with the GL's shader cache warm (filled by an untimed start first)
-// and cold (MESA_SHADER_CACHE_DISABLE=true: every program compiled afresh).
-// Goals: under 150 ms warm, under 400 ms cold. Baseline: the same start
-// without rendering, to its summary line.
+// Start-up: the `limber` executable started on the showcase scene, and on
+// the game's own start (its first scene), with a screenshot asked for, timed from the fork to its "First
+// frame presented" line, with the GL's shader cache warm (filled by an untimed start first) and cold
+// (MESA_SHADER_CACHE_DISABLE=true: every program compiled afresh). Goals: under 150 ms warm, under 400 ms
+// cold. Baseline: the same start without rendering, to its summary line.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/wait.h>
@@ -182,21 +181,13 @@ void BM_StartToFirstPresentedFrame(benchmark::State& state) {
 void BM_GameStartToFirstPresentedFrame(benchmark::State& state) {
     RunStart(state, true, state.range(0) != 0, "");
 }
+// Both start benchmarks: warm and cold cache, each start timed by hand.
+void StartRuns(benchmark::internal::Benchmark* b) {
+    b->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+}
 BENCHMARK(BM_StartHeadlessNoRendering)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StartToFirstPresentedFrame)
-    ->ArgName("cold")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK(BM_GameStartToFirstPresentedFrame)
-    ->ArgName("cold")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+BENCHMARK(BM_StartToFirstPresentedFrame)->Apply(StartRuns);
+BENCHMARK(BM_GameStartToFirstPresentedFrame)->Apply(StartRuns);
 
 }  // namespace
 
