@@ -8,11 +8,11 @@
 // frame. Baseline: the same
 // frame with only a camera clearing the screen. Goal: 60 frames per second.
 //
-// Start-up: the `limber` executable started on the showcase scene, and on
-// the game's own start (its first scene), with a screenshot asked for, timed from the fork to its "First
-// frame presented" line, with the GL's shader cache warm (filled by an untimed start first) and cold
-// (MESA_SHADER_CACHE_DISABLE=true: every program compiled afresh). Goals: under 150 ms warm, under 400 ms
-// cold. Baseline: the same start without rendering, to its summary line.
+// Start-up: the `limber` executable started on the showcase scene, and on the game's own start (its first
+// scene), with a screenshot asked for, timed from the fork to its "First frame presented" line, with the GL's
+// shader cache warm (filled by an untimed start first) and cold (MESA_SHADER_CACHE_DISABLE=true: every
+// program compiled afresh). Goals: under 150 ms warm, under 400 ms cold. Baseline: the same start without
+// rendering, to its summary line.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/wait.h>
