@@ -18,6 +18,7 @@
 #include "engine/app/Host.h"
 #include "engine/core/Log.h"
 #include "monetization/AdsSystem.h"
+#include "support/LevelSequence.h"
 #include "support/SceneFixture.h"
 
 namespace {
@@ -39,11 +40,8 @@ int PlainReward(int attempts) {
 
 // The scene names of the first version's sequence, in play order.
 std::vector<std::string> FirstVersionScenes() {
-    const nlohmann::json config =
-        nlohmann::json::parse(std::ifstream(LIMBER_CONTENT_DIR "/assets/scene_config.json"));
     std::vector<std::string> names;
-    for (const nlohmann::json& entry : config["fields"]["_firstVersion"]) {
-        const std::string path = entry.value("scenePath", "");
+    for (const std::string& path : limber::testing::LevelSequence(LIMBER_CONTENT_DIR, "_firstVersion")) {
         const size_t slash = path.rfind('/') + 1;
         names.push_back(path.substr(slash, path.rfind('.') - slash));
     }

@@ -31,6 +31,7 @@
 #include "rope_v2/PointsPositions.h"
 #include "rope_v2/RopeAttach.h"
 #include "rope_v2/SaveAndReadManager.h"
+#include "support/LevelSequence.h"
 #include "support/SceneFixture.h"
 
 namespace {
@@ -156,12 +157,7 @@ class RopeAutoplayTest : public ::testing::Test {
 
     // The second sequence's scenes, from the copied content.
     std::vector<std::string> SecondSequence() const {
-        std::ifstream in(content_.Path() / "assets/scene_config.json");
-        const Json config = Json::parse(in);
-        std::vector<std::string> scenes;
-        for (const Json& s : config["fields"]["_secondVersion"])
-            scenes.push_back(s["scenePath"]);
-        return scenes;
+        return limber::testing::LevelSequence(content_.Path(), "_secondVersion");
     }
 
     TempDir content_;

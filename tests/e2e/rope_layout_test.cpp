@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,24 +17,15 @@
 #include "engine/timeline/TimelinePlayer.h"
 #include "engine/ui/RectTransform.h"
 #include "rope_v2/HintsUV.h"
+#include "support/LevelSequence.h"
 #include "support/SceneFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::Vec3;
 using engine::app::Host;
 using engine::app::HostOptions;
 using limber::testing::TempDir;
-
-std::vector<std::string> SecondSequence() {
-    std::ifstream in(fs::path(LIMBER_CONTENT_DIR) / "assets/scene_config.json");
-    const nlohmann::json config = nlohmann::json::parse(in);
-    std::vector<std::string> scenes;
-    for (const nlohmann::json& s : config["fields"]["_secondVersion"])
-        scenes.push_back(s["scenePath"]);
-    return scenes;
-}
 
 // The element's screen rectangle together with its descendants'.
 engine::Rect DrawnRect(const engine::Entity& element) {
@@ -66,7 +54,8 @@ TEST_F(RopeLayoutTest, TheBackdropFillsTheViewAndTheHintCardStaysOnScreenOnEvery
         int width, height;
     };
     const Shape shapes[] = {{360, 840}, {540, 960}, {720, 1280}, {1280, 720}, {1680, 720}};
-    const std::vector<std::string> levels = SecondSequence();
+    const std::vector<std::string> levels =
+        limber::testing::LevelSequence(LIMBER_CONTENT_DIR, "_secondVersion");
     ASSERT_FALSE(levels.empty());
     TempDir data;
     for (const std::string& path : {levels.front(), levels.back()}) {

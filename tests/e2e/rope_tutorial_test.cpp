@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +20,11 @@
 #include "engine/timeline/TimelinePlayer.h"
 #include "rope_v2/RopeAttach.h"
 #include "rope_v2/TutorialHandler.h"
+#include "support/LevelSequence.h"
 #include "support/SceneFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::Vec2;
 using engine::Vec3;
 using engine::app::Host;
@@ -68,19 +65,10 @@ float DistanceToRope(engine::Rope& rope, Vec3 p) {
     return best;
 }
 
-std::vector<std::string> SecondSequence(const fs::path& content) {
-    std::ifstream in(content / "assets/scene_config.json");
-    const nlohmann::json config = nlohmann::json::parse(in);
-    std::vector<std::string> scenes;
-    for (const nlohmann::json& s : config["fields"]["_secondVersion"])
-        scenes.push_back(s["scenePath"]);
-    return scenes;
-}
-
 TEST(RopeTutorialTest, TheGlovePressesOnThePulsingRopeAndDragsItTheWayItsLimbMustGo) {
     TempDir data;
     int tutorials = 0;
-    for (const std::string& path : SecondSequence(LIMBER_CONTENT_DIR)) {
+    for (const std::string& path : limber::testing::LevelSequence(LIMBER_CONTENT_DIR, "_secondVersion")) {
         SCOPED_TRACE(path);
         HostOptions options;
         options.headless = true;
