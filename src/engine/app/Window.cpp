@@ -280,7 +280,7 @@ void Window::ShowError(const std::string& message) {
 
 void Window::Present(RenderTexture& image) {
     if (image.InWindow()) {  // drawn here already
-        ShowDrawn();
+        Present();
         return;
     }
     // The image is drawn over the window rather than blitted: a software GL
@@ -313,15 +313,7 @@ void Window::Present(RenderTexture& image) {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
     }
-    ShowDrawn();
-}
-
-void Window::ShowDrawn() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, drawableWidth_, drawableHeight_);
-    if (overlayDraw_)
-        overlayDraw_();
-    SDL_GL_SwapWindow(window_);
+    Present();
 }
 
 void Window::Present() {

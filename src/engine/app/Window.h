@@ -117,8 +117,6 @@ class Window {
   private:
     Window() = default;
     void RefreshSize();
-    // The overlay over what the window's framebuffer holds, then the swap.
-    void ShowDrawn();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

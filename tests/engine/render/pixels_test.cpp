@@ -47,6 +47,16 @@ class PixelTest : public RenderTest {
         r->SetSharedMaterial(m);
         return r;
     }
+    // A wide lit floor with its top at y = 0, neither glossy nor rimmed, for
+    // shadows to fall on.
+    MeshRenderer* MatteFloor() {
+        auto m = std::make_unique<Material>("Lit");
+        m->SetFloat("_Glossiness", 0);
+        m->SetFloat("_Rim", 0);
+        MeshRenderer* floor = Mesh("Floor", PrimitiveType::Box, {0, -0.1f, 0}, Own(std::move(m)));
+        floor->size = {20, 0.2f, 20};
+        return floor;
+    }
     Color PixelAt(const Texture2D& image, Vec3 screen) {
         return image.GetPixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
     }
@@ -261,11 +271,7 @@ TEST_F(PixelTest, ATranslucentMaterialWithoutDepthTestShowsInFrontOfAWall) {
 
 TEST_F(PixelTest, BlobShadowFollowsTheShadowQualitySetting) {
     Camera* cam = MakeCamera({0, 3, -8}, {20, 0, 0});
-    auto floorMat = std::make_unique<Material>("Lit");
-    floorMat->SetFloat("_Glossiness", 0);
-    floorMat->SetFloat("_Rim", 0);
-    MeshRenderer* floor = Mesh("Floor", PrimitiveType::Box, {0, -0.1f, 0}, Own(std::move(floorMat)));
-    floor->size = {20, 0.2f, 20};
+    MatteFloor();
     MeshRenderer* ball = Mesh("Ball", PrimitiveType::Sphere, {0, 1.2f, 0}, nullptr);
     // Where the light's ray through the ball's centre meets the floor.
     const Vec3 dir = Light::DefaultDirection();
@@ -292,11 +298,7 @@ TEST_F(PixelTest, BlobShadowFollowsTheShadowQualitySetting) {
 // apart darkens the floor under it, and the floor between them stays lit.
 TEST_F(PixelTest, EachOfSeveralCastersShadowsTheFloorUnderIt) {
     Camera* cam = MakeCamera({0, 3, -8}, {20, 0, 0});
-    auto floorMat = std::make_unique<Material>("Lit");
-    floorMat->SetFloat("_Glossiness", 0);
-    floorMat->SetFloat("_Rim", 0);
-    MeshRenderer* floor = Mesh("Floor", PrimitiveType::Box, {0, -0.1f, 0}, Own(std::move(floorMat)));
-    floor->size = {20, 0.2f, 20};
+    MatteFloor();
     const Vec3 dir = Light::DefaultDirection();
     std::vector<Vec3> spots;
     for (float x : {-1.6f, 1.6f}) {
@@ -322,11 +324,7 @@ TEST_F(PixelTest, EachOfSeveralCastersShadowsTheFloorUnderIt) {
 // frames, and follow the one that then moves while the other stays put.
 TEST_F(PixelTest, ShadowsStayWhileTheirCastersStandStillAndFollowTheOneThatMoves) {
     Camera* cam = MakeCamera({0, 3, -8}, {20, 0, 0});
-    auto floorMat = std::make_unique<Material>("Lit");
-    floorMat->SetFloat("_Glossiness", 0);
-    floorMat->SetFloat("_Rim", 0);
-    MeshRenderer* floor = Mesh("Floor", PrimitiveType::Box, {0, -0.1f, 0}, Own(std::move(floorMat)));
-    floor->size = {20, 0.2f, 20};
+    MatteFloor();
     Mesh("Still", PrimitiveType::Sphere, {-1.6f, 1.2f, 0}, nullptr)->radius = 0.4f;
     MeshRenderer* moving = Mesh("Moving", PrimitiveType::Sphere, {0, 1.2f, 0}, nullptr);
     moving->radius = 0.4f;
